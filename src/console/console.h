@@ -1,0 +1,84 @@
+// The console kit: a screen model of character/attribute cells that keeps a real terminal equal
+// to itself through one small back end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+struct Cell {
+  std::uint8_t ch = 0x20;
+  std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Inclusive corners, 1-based screen columns and rows.
+struct Rect {
+  int left = 1, top = 1, right = 1, bottom = 1;
+};
+
+// The only thing that touches a terminal. The kit hands it complete byte sequences it built
+// itself; a recording fake stands in for it in tests.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Sends bytes to the terminal at once, in one write.
+  virtual void Write(std::string_view bytes) = 0;
+  // Whether exact 24-bit colours may be sent.
+  virtual bool TrueColor() const = 0;
+  // Whether a bell should sound (the 32-bit profile rings only on a graphical desktop).
+  virtual bool BellAvailable() const = 0;
+  // Drops keys typed but not yet read (the break key's clean-up).
+  virtual void FlushInput() {}
+};
+
+class Console {
+ public:
+  // A window of width x height cells at the terminal's top-left corner, the cursor at (col, row).
+  Console(Backend& backend, int width, int height, int col = 1, int row = 1);
+  ~Console();
+
+  int Width() const;
+  int Height() const;
+
+  // The cursor, 1-based inside the window.
+  std::uint8_t ConsoleCol() const;
+  std::uint8_t ConsoleRow() const;
+  // Nothing happens if col or row is 0 or lies beyond the window's right or bottom edge.
+  void ConsoleGoto(std::uint8_t col, std::uint8_t row);
+  // Every cell of the window becomes a blank in ConsoleAttr; the cursor goes to 1, 1.
+  void ConsoleClear();
+  // Blanks from the cursor to the window's right edge; the cursor stays.
+  void ConsoleClearEol();
+  // The attribute of written characters and of blanks made by clearing and scrolling.
+  std::uint8_t& ConsoleAttr();
+  std::uint8_t ConsoleAttr() const;
+  // Teletype write: CR, LF, BS and BEL act; every other byte is a glyph. Wraps and scrolls.
+  void ConsoleWrite(std::uint8_t b);
+  void ConsoleWrite(std::string_view text);
+  void ConsoleHideCursor();
+  bool CursorVisible() const;
+  // The window's corners on the screen.
+  Rect ConsoleWindow() const;
+  // Copies the cells of a screen rectangle into a new block, and back.
+  std::vector<Cell> ConsoleSaveRect(const Rect& r) const;
+  void ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells);
+
+  // The model's cell at a 1-based window position.
+  const Cell& CellAt(int col, int row) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The program's console on the real terminal: opens the controlling terminal (standard output
+// when there is none), asks where the cursor stands, registers the clean-up step with the
+// termination chain and returns the console, created once. The window is the whole terminal,
+// no wider than max_width columns (0: no limit); 80 x 25 when the size cannot be had.
+Console& StartConsole(int max_width);
+
+}  // namespace console
