@@ -33,6 +33,12 @@ class Backend {
   virtual bool BellAvailable() const = 0;
   // Drops keys typed but not yet read (the break key's clean-up).
   virtual void FlushInput() {}
+  // Where the terminal's cursor must be put should the program end now, because the kit moves it
+  // only when something is drawn while it is hidden; (0, 0) once it stands where the model has it.
+  virtual void PendingCursor(int col, int row) {
+    (void)col;
+    (void)row;
+  }
 };
 
 class Console {
@@ -80,5 +86,10 @@ class Console {
 // termination chain and returns the console, created once. The window is the whole terminal,
 // no wider than max_width columns (0: no limit); 80 x 25 when the size cannot be had.
 Console& StartConsole(int max_width);
+
+// The 16-bit profile's break checking: Ctrl-C only sets a flag, and the console's next write
+// empties the typed-ahead keys, shows ^C and a line break and ends the program with exit code 255.
+// Does nothing in the 32-bit profile, where Ctrl-C keeps the system's default action.
+void InstallBreakHandler();
 
 }  // namespace console

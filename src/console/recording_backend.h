@@ -1,0 +1,53 @@
+// A back end that keeps every byte the kit sends, for tests: no terminal needed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+class RecordingBackend : public Backend {
+ public:
+  explicit RecordingBackend(bool true_color = false, bool bell = true)
+      : true_color_(true_color), bell_(bell) {}
+
+  void Write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    writes_.emplace_back(bytes);
+  }
+  bool TrueColor() const override { return true_color_; }
+  bool BellAvailable() const override { return bell_; }
+  void FlushInput() override { ++flushes_; }
+  void PendingCursor(int col, int row) override {
+    pending_col_ = col;
+    pending_row_ = row;
+  }
+
+  void SetTrueColor(bool on) { true_color_ = on; }
+  void SetBellAvailable(bool on) { bell_ = on; }
+
+  // Everything written so far, and each write on its own.
+  const std::string& Bytes() const { return bytes_; }
+  const std::vector<std::string>& Writes() const { return writes_; }
+  // Forgets what was written so far (the model stays as it is).
+  void Clear() {
+    bytes_.clear();
+    writes_.clear();
+  }
+  int Flushes() const { return flushes_; }
+  int PendingCol() const { return pending_col_; }
+  int PendingRow() const { return pending_row_; }
+
+ private:
+  bool true_color_;
+  bool bell_;
+  std::string bytes_;
+  std::vector<std::string> writes_;
+  int flushes_ = 0;
+  int pending_col_ = 0, pending_row_ = 0;
+};
+
+}  // namespace console

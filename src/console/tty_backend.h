@@ -1,0 +1,35 @@
+// The back end on a real terminal: the controlling terminal (standard output when there is none).
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+class TtyBackend : public Backend {
+ public:
+  // Writes to fd, which the caller keeps open. The colour depth and the bell follow the
+  // environment (COLORTERM; DISPLAY and WAYLAND_DISPLAY where the bell needs a desktop).
+  explicit TtyBackend(int fd);
+
+  void Write(std::string_view bytes) override;
+  bool TrueColor() const override { return true_color_; }
+  bool BellAvailable() const override { return bell_; }
+  void FlushInput() override;
+  void PendingCursor(int col, int row) override;
+
+ private:
+  int fd_;
+  bool true_color_;
+  bool bell_;
+};
+
+// Whether COLORTERM announces 24-bit colour.
+bool TrueColorAnnounced(const char* colorterm);
+
+// Reads the answer to a cursor position report, ESC [ row ; col R, from text that may hold other
+// bytes around it. False when there is none.
+bool ParsePositionReport(std::string_view text, int& col, int& row);
+
+}  // namespace console
