@@ -49,7 +49,12 @@ class ByteString {
     }
     return *this;
   }
-  constexpr ByteString& operator+=(const ByteString& other) { return *this += other.view(); }
+  constexpr ByteString& operator+=(const ByteString& other) {
+    for (std::uint8_t b : other) {
+      if (!push_back(b)) break;
+    }
+    return *this;
+  }
 
   constexpr void clear() { length_ = 0; }
   // Shortens to n bytes (n beyond the length changes nothing).
