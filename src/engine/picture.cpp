@@ -1,0 +1,427 @@
+#include "engine/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/stream.h"
+#include "support/colour_map.h"
+#include "support/text.h"
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kFf = 0x0C;
+constexpr std::uint8_t kEndOfFile = 0x1A;
+constexpr std::uint8_t kBlank = 0x20;
+
+// The page the control functions work on; fixed, not taken from the margins.
+constexpr int kPageRows = 25;
+constexpr int kPageColumns = 80;
+
+constexpr std::size_t kLoadBuffer = 4096;
+
+// Sums and differences are made in the natural integer's width: they wrap as it does.
+profile::Int Natural(std::int64_t value) {
+  return static_cast<profile::Int>(value);
+}
+
+bool IsDigit(std::uint8_t ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+}  // namespace
+
+TParserState& ProgramParserState() {
+  static TParserState state;
+  return state;
+}
+
+void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t attr) {
+  const std::size_t cells = std::min(text.size(), dest.size() / 2);
+  for (std::size_t i = 0; i < cells; ++i) {
+    dest[2 * i] = text[i];
+    dest[2 * i + 1] = attr;
+  }
+}
+
+profile::Int NextParam(ByteString& text) {
+  std::size_t run = 0;
+  std::uint32_t value = 0;
+  while (run < text.size() && IsDigit(text[run])) {
+    value = value * 10 + (text[run] - '0');
+    ++run;
+  }
+  if (run == text.size()) {
+    text.clear();
+  } else {
+    // The run and the separator after it.
+    DeleteChars(text, 1, static_cast<profile::Int>(run + 1));
+  }
+  return static_cast<profile::Int>(value);
+}
+
+TPicture::TPicture(TParserState& state) : state_(state) {
+  TextAttr = 7;
+  ClearPicture();
+  PlaceCursor(1, 1);
+  win_min_ = 0x0000;  // column 0, row 0
+  win_max_ = 0x184F;  // column 79, row 24
+}
+
+const TLineCollection& TPicture::Lines() const {
+  Commit();
+  return lines_;
+}
+
+// --- The open row -----------------------------------------------------------------------------
+
+std::size_t TPicture::RowBytes(profile::Int index) const {
+  return index == open_ ? row_.size() : lines_.At(index).size();
+}
+
+void TPicture::Open(profile::Int index) {
+  if (index == open_) return;
+  Commit();
+  std::span<const std::uint8_t> text = lines_.At(index).bytes();
+  std::memcpy(row_.data(), text.data(), text.size());
+  row_.set_size(text.size());
+  open_ = index;
+}
+
+void TPicture::Commit() const {
+  if (!dirty_) return;
+  SetHeapStr(lines_.At(open_), row_);
+  dirty_ = false;
+}
+
+void TPicture::PadTo(std::size_t bytes) {
+  bytes = std::min(bytes, ByteString::kCapacity & ~std::size_t{1});
+  for (std::size_t i = row_.size(); i < bytes; i += 2) {
+    row_[i] = kBlank;
+    row_[i + 1] = FillAttr;
+  }
+  if (row_.size() < bytes) {
+    row_.set_size(bytes);
+    dirty_ = true;
+  }
+}
+
+void TPicture::NewRowAtEnd() {
+  lines_.Insert(PictureLine());
+}
+
+// --- The picture buffer -----------------------------------------------------------------------
+
+void TPicture::ClearPicture() {
+  lines_.FreeAll();
+  open_ = -1;
+  dirty_ = false;
+  FillAttr = TextAttr;
+  PlaceCursor(1, 1);
+}
+
+void TPicture::PlaceCursor(profile::Int x, profile::Int y) {
+  if (x < MinCol() + 1) x = Natural(MinCol() + 1);
+  if (y < MinRow() + 1) y = Natural(MinRow() + 1);
+  if (x > MaxCol() + 1) x = Natural(MaxCol() + 1);
+  cur_x_ = x;
+  cur_y_ = y;
+  // Counted wide: a row number at the top of the natural range still needs its rows.
+  const std::int64_t rows = std::int64_t{y} + 1;
+  // Rows that can never all fit end the program as appending them one by one would, at once.
+  if (rows > lines_.MaxSize()) lines_.Error(coOverflow, lines_.Count());
+  while (lines_.Count() < rows) NewRowAtEnd();
+  const auto cells = static_cast<std::size_t>(x - 1);
+  if (RowBytes(Natural(y - 1)) < 2 * cells) {
+    Open(Natural(y - 1));
+    PadTo(2 * cells);
+  }
+}
+
+void TPicture::WriteChar(std::uint8_t ch) {
+  Open(Natural(cur_y_ - 1));
+  const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
+  PadTo(at);
+  row_[at] = ch;
+  row_[at + 1] = TextAttr;
+  if (row_.size() < at + 2) row_.set_size(at + 2);
+  dirty_ = true;
+  if (cur_x_ + 1 > MaxCol() + 1) {
+    cur_y_ = Natural(cur_y_ + 1);
+    NewRowAtEnd();
+    cur_x_ = Natural(MinCol() + 1);
+    if (RowBytes(Natural(cur_y_ - 1)) < static_cast<std::size_t>(cur_x_ - 1) * 2) {
+      Open(Natural(cur_y_ - 1));
+      PadTo(static_cast<std::size_t>(cur_x_ - 1) * 2);
+    }
+  } else {
+    cur_x_ = Natural(cur_x_ + 1);
+  }
+}
+
+void TPicture::WriteText(const ByteString& s) {
+  std::size_t pos = 0;
+  auto put = [&](std::size_t count) {
+    Open(Natural(cur_y_ - 1));
+    const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
+    PadTo(at);
+    ByteString part(s.view().substr(pos, count));
+    PutCells(std::span<std::uint8_t>(row_.data() + at, ByteString::kCapacity - at), part, TextAttr);
+    const std::size_t end = std::min(at + 2 * part.size(), ByteString::kCapacity - 1);
+    if (row_.size() < end) row_.set_size(end);
+    if (!part.empty()) dirty_ = true;
+    pos += count;
+  };
+  while (cur_x_ + static_cast<int>(s.size() - pos) > MaxCol() + 1) {
+    // The characters that fit between the cursor and the right margin, then a wrap.
+    put(static_cast<std::size_t>(MaxCol() + 2 - cur_x_));
+    cur_y_ = Natural(cur_y_ + 1);
+    NewRowAtEnd();
+    cur_x_ = Natural(MinCol() + 1);
+  }
+  const std::size_t rest = s.size() - pos;
+  put(rest);
+  cur_x_ = Natural(cur_x_ + static_cast<int>(rest));
+}
+
+void TPicture::LineBreak() {
+  PlaceCursor(1, Natural(cur_y_ + 1));
+}
+
+void TPicture::EraseToLineEnd() {
+  const auto keep = static_cast<std::size_t>(cur_x_ - 1) * 2;
+  if (RowBytes(Natural(cur_y_ - 1)) <= keep) return;
+  Open(Natural(cur_y_ - 1));
+  row_.set_size(keep);
+  dirty_ = true;
+}
+
+void TPicture::SetForeground(std::uint8_t colour) {
+  if (colour > 15) colour = (colour & 0x0F) | 0x80;
+  TextAttr = (TextAttr & 0x70) | colour;
+}
+
+void TPicture::SetBackground(std::uint8_t colour) {
+  TextAttr = (TextAttr & 0x8F) | ((colour & 7) << 4);
+}
+
+void TPicture::LowIntensity() {
+  TextAttr &= 0xF7;
+}
+
+void TPicture::HighIntensity() {
+  TextAttr |= 0x08;
+}
+
+void TPicture::ReverseVideo() {
+  LowIntensity();
+  const int f = TextAttr & 0x07;
+  const int b = (TextAttr & 0x70) >> 4;
+  const int k = TextAttr & 0x80;
+  TextAttr = static_cast<std::uint8_t>((f << 4) + b + k);
+}
+
+// --- The parser -------------------------------------------------------------------------------
+
+void TPicture::LoadFile(const ByteString& file_name) {
+  TextAttr = 7;
+  TBufStream stream(file_name, stOpenRead | ShareDenyWrite, kLoadBuffer);
+  ClearPicture();
+  // True exactly when the previous byte broke the line: it swallows one CR or LF after it.
+  bool line_end = false;
+  while (stream.Status == stOk) {
+    std::uint8_t ch;
+    stream.Read(&ch, 1);
+    if (stream.Status != stOk) break;
+    if (ch == kEndOfFile) break;
+    const bool breaks = ch == kCr || ch == kLf;
+    if (!breaks) InterpretByte(ch);
+    if (breaks && !line_end) {
+      LineBreak();
+      line_end = true;
+    } else {
+      line_end = false;
+    }
+  }
+}
+
+void TPicture::InterpretByte(std::uint8_t ch) {
+  switch (state_.SeqState) {
+    case 2:
+      SequenceByte(ch);
+      return;
+    case 1:
+      if (ch == '[') {
+        state_.SeqParams.clear();
+        state_.SeqState = 2;
+      } else {
+        state_.SeqState = 0;
+      }
+      return;
+    default:
+      if (ch == kEsc) {
+        state_.SeqState = 1;
+      } else if (ch == kTab) {
+        Tab();
+      } else if (ch == kFf) {
+        FormFeed();
+      } else {
+        WriteChar(ch);
+      }
+      return;
+  }
+}
+
+void TPicture::SequenceByte(std::uint8_t ch) {
+  if (IsDigit(ch) || ch == ';') {
+    state_.SeqParams.push_back(ch);  // a full parameter text drops it
+    return;
+  }
+  switch (ch) {
+    case 'H':
+    case 'f':
+      CursorPosition();
+      break;
+    case 'A':
+      CursorUp();
+      break;
+    case 'B':
+      CursorDown();
+      break;
+    case 'C':
+      CursorForward();
+      break;
+    case 'D':
+      CursorBack();
+      break;
+    case 'J':
+      EraseDisplay();
+      break;
+    case 'K':
+      EraseLine();
+      break;
+    case 'm':
+      SelectRendition();
+      break;
+    case 's':
+      SaveCursor();
+      break;
+    case 'u':
+      RestoreCursor();
+      break;
+    default:
+      // Not ours: the sequence ends here and the bytes after it are text again.
+      EndSequence();
+      break;
+  }
+}
+
+void TPicture::EndSequence() {
+  state_.SeqState = 0;
+  state_.SeqParams.clear();
+}
+
+// --- The control functions --------------------------------------------------------------------
+
+void TPicture::CursorPosition() {
+  profile::Int row = NextParam(state_.SeqParams);
+  if (row == 0) row = 1;
+  profile::Int col = NextParam(state_.SeqParams);
+  if (col == 0) col = 1;
+  if (row > kPageRows) row = kPageRows;
+  if (col > kPageColumns) col = kPageColumns;
+  PlaceCursor(col, row);
+  EndSequence();
+}
+
+void TPicture::CursorUp() {
+  profile::Int n = NextParam(state_.SeqParams);
+  if (n == 0) n = 1;
+  profile::Int target = Natural(cur_y_ - n);
+  if (target < 1) target = 1;
+  PlaceCursor(cur_x_, target);
+  EndSequence();
+}
+
+void TPicture::CursorDown() {
+  profile::Int n = NextParam(state_.SeqParams);
+  if (n == 0) n = 1;
+  profile::Int target = Natural(cur_y_ + n);
+  if (target > kPageRows) target = kPageRows;
+  PlaceCursor(cur_x_, target);
+  EndSequence();
+}
+
+void TPicture::CursorForward() {
+  profile::Int n = NextParam(state_.SeqParams);
+  if (n == 0) n = 1;
+  profile::Int target = Natural(cur_x_ + n);
+  if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
+  PlaceCursor(target, cur_y_);
+  EndSequence();
+}
+
+void TPicture::CursorBack() {
+  profile::Int n = NextParam(state_.SeqParams);
+  if (n == 0) n = 1;
+  profile::Int target = Natural(cur_x_ - n);
+  if (target < 1) target = 1;
+  PlaceCursor(target, cur_y_);
+  EndSequence();
+}
+
+void TPicture::EraseDisplay() {
+  ClearPicture();
+  EndSequence();
+}
+
+void TPicture::EraseLine() {
+  EraseToLineEnd();
+  EndSequence();
+}
+
+void TPicture::SelectRendition() {
+  ByteString& params = state_.SeqParams;
+  if (params.empty()) params = ByteString("0");
+  while (!params.empty()) {
+    const profile::Int p = NextParam(params);
+    if (p == 0) {
+      LowIntensity();
+      SetForeground(7);
+      SetBackground(0);
+    } else if (p == 1) {
+      HighIntensity();
+    } else if (p == 5) {
+      TextAttr |= 0x80;
+    } else if (p == 7) {
+      ReverseVideo();
+    } else if (p >= 30 && p <= 37) {
+      TextAttr = (TextAttr & 0xF8) | ColourMap[static_cast<std::size_t>(p - 30)];
+    } else if (p >= 40 && p <= 47) {
+      SetBackground(ColourMap[static_cast<std::size_t>(p - 40)]);
+    }
+  }
+  EndSequence();
+}
+
+void TPicture::SaveCursor() {
+  state_.SavedX = static_cast<std::uint8_t>(cur_x_);
+  state_.SavedY = static_cast<std::uint8_t>(cur_y_);
+  EndSequence();
+}
+
+void TPicture::RestoreCursor() {
+  PlaceCursor(state_.SavedX, state_.SavedY);
+  EndSequence();
+}
+
+void TPicture::Tab() {
+  PlaceCursor(Natural((cur_x_ / 8 + 1) * 8), cur_y_);
+}
+
+void TPicture::FormFeed() {
+  ClearPicture();
+}

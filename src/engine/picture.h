@@ -1,0 +1,114 @@
+// The viewer's picture engine: an in-memory picture of character/attribute rows that an ANSI byte
+// stream is drawn into. It knows nothing of terminals; the picture view owns one and shows its
+// rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/line_collection.h"
+#include "profile.h"
+#include "support/bytestring.h"
+
+// The escape-sequence parser's state and the saved cursor. The program has one (the parser state
+// outlives any one picture); a picture can be given another, so tests start from a fresh one.
+struct TParserState {
+  std::uint8_t SeqState = 0;  // 0 text, 1 after ESC, 2 inside ESC [ ... (the parameters)
+  ByteString SeqParams;       // parameter bytes so far: only digits and ";"
+  std::uint8_t SavedX = 0;    // cursor column and row saved by ESC [ s, modulo 256
+  std::uint8_t SavedY = 0;
+};
+
+TParserState& ProgramParserState();
+
+// Stores text as consecutive cells (character, attr) from the start of dest; cells that would not
+// fit in dest are left out.
+void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t attr);
+
+// Removes the first parameter and its ";" from the front of text and returns its decimal value
+// (0 when it is empty), narrowed to the natural integer. Long digit runs are read modulo 2^32
+// before that narrowing, so every length reads as the decimal value modulo 2^width.
+profile::Int NextParam(ByteString& text);
+
+class TPicture {
+ public:
+  // A picture of two empty rows, cursor at column 1, row 1, attributes 7, margins 80 x 25.
+  explicit TPicture(TParserState& state = ProgramParserState());
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
+
+  // Cursor column (1 to 80) and row (1 and up).
+  profile::Int CurX() const { return cur_x_; }
+  profile::Int CurY() const { return cur_y_; }
+  // Corners of the writing window, counted from 0: column in the low byte, row in the next.
+  std::uint16_t WinMax() const { return win_max_; }
+  std::uint16_t WinMin() const { return win_min_; }
+  // The rows, in order; row r (from 1) is item r - 1. A null row has no cells.
+  const TLineCollection& Lines() const;
+
+  // Attribute of written characters.
+  std::uint8_t TextAttr = 7;
+  // Attribute of blank cells: padding, cells past a row's end, rows past the picture's end.
+  std::uint8_t FillAttr = 7;
+
+  // The picture buffer.
+  void ClearPicture();
+  void PlaceCursor(profile::Int x, profile::Int y);
+  void WriteText(const ByteString& s);
+  void LineBreak();
+  void EraseToLineEnd();
+  void SetForeground(std::uint8_t colour);
+  void SetBackground(std::uint8_t colour);
+  void LowIntensity();
+  void HighIntensity();
+  void ReverseVideo();
+
+  // The parser. LoadFile reads a whole file into the picture; a file that cannot be opened or read
+  // leaves an empty or partial picture, without a word. The view redraws itself afterwards.
+  void LoadFile(const ByteString& file_name);
+  void InterpretByte(std::uint8_t ch);
+  void SequenceByte(std::uint8_t ch);
+  void EndSequence();
+
+  // The control functions: each reads its parameters from SeqParams and ends the sequence.
+  void CursorPosition();   // ESC [ row ; col H (and f)
+  void CursorUp();         // ESC [ n A
+  void CursorDown();       // ESC [ n B
+  void CursorForward();    // ESC [ n C
+  void CursorBack();       // ESC [ n D
+  void EraseDisplay();     // ESC [ J
+  void EraseLine();        // ESC [ K
+  void SelectRendition();  // ESC [ ... m
+  void SaveCursor();       // ESC [ s
+  void RestoreCursor();    // ESC [ u
+  // The single control bytes TAB and FF.
+  void Tab();
+  void FormFeed();
+
+  TParserState& State() const { return state_; }
+
+ private:
+  int MinCol() const { return win_min_ & 0xFF; }
+  int MinRow() const { return win_min_ >> 8; }
+  int MaxCol() const { return win_max_ & 0xFF; }
+
+  void WriteChar(std::uint8_t ch);
+  void NewRowAtEnd();
+  std::size_t RowBytes(profile::Int index) const;
+  void Open(profile::Int index);
+  void PadTo(std::size_t bytes);
+  void Commit() const;
+
+  TParserState& state_;
+  profile::Int cur_x_ = 1;
+  profile::Int cur_y_ = 1;
+  std::uint16_t win_max_ = 0;
+  std::uint16_t win_min_ = 0;
+  mutable TLineCollection lines_{16, 16};
+  // The row being changed is kept open here instead of being rebuilt and stored again for every
+  // cell; it is stored as an exact-size copy when another row is opened or the rows are read,
+  // so every reader of Lines sees exactly the rows a rebuild on every change would give.
+  mutable ByteString row_;
+  mutable profile::Int open_ = -1;
+  mutable bool dirty_ = false;
+};

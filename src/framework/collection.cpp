@@ -1,0 +1,7 @@
+#include "collection.h"
+
+#include "support/terminate.h"
+
+void CollectionError(int code, int) {
+  RunError(212 - code, ImageOffset(__builtin_return_address(0)));
+}
