@@ -133,13 +133,13 @@ struct Console::State {
   void MoveToRow(int r) {
     if (term_row == r) return;
     if (term_col != 0) return MoveTo(term_col, r);
-    if (term_row != 0 && r > term_row) {
-      AppendCsi(out, r - term_row, 'B');
-    } else if (term_row != 0 && r < term_row) {
-      AppendCsi(out, term_row - r, 'A');
-    } else {
-      AppendCsi(out, r, 'd');
+    std::string best, alt;
+    AppendCsi(best, r, 'd');
+    if (term_row != 0) {
+      AppendCsi(alt, r > term_row ? r - term_row : term_row - r, r > term_row ? 'B' : 'A');
+      if (alt.size() < best.size()) best = alt;
     }
+    out += best;
     term_row = r;
   }
 
