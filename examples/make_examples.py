@@ -155,10 +155,13 @@ class Writer:
         self.col, self.row = col, row
 
     def picture(self, canvas):
-        """The whole canvas, row by row, from the top-left corner of a cleared screen. Runs of
-        blanks on black are skipped with cursor-forward; a row ends at its last visible cell."""
+        """The whole canvas from the top-left corner of a cleared screen: columns 1 to 79 row by
+        row, each row ending in CR LF after its last visible cell (runs of blanks on black are
+        skipped with cursor-forward), then column 80 from top to bottom. Writing column 80 moves
+        the cursor to the next row at once, so a full 80-cell row cannot end in CR LF without
+        leaving an empty row; the edge pass instead steps down with ESC [ 7 9 C."""
         for row in range(1, ROWS + 1):
-            cells = canvas.cells[row - 1]
+            cells = canvas.cells[row - 1][: COLS - 1]
             last = max((i + 1 for i, c in enumerate(cells) if not blank_on_black(c)), default=0)
             col = 1
             while col <= last:
@@ -173,8 +176,15 @@ class Writer:
                 ch, a = cells[col - 1]
                 self.write(ch, a)
                 col += 1
-            if last < COLS:
-                self.crlf()
+            self.crlf()
+        edge = [r for r in range(1, ROWS + 1) if not blank_on_black(canvas.get(COLS, r))]
+        for row in edge:
+            if (self.col, self.row) == (1, row):
+                self.out += ESC + b"[%dC" % (COLS - 1)
+                self.col = COLS
+            else:
+                self.move(COLS, row)
+            self.write(*canvas.get(COLS, row))
 
     def changes(self, screen, target, order=None):
         """Draws the cells where target differs from screen, then makes screen equal to target."""
