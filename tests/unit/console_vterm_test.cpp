@@ -1,0 +1,205 @@
+// The strongest check of the terminal output: a real terminal emulator (libvterm) is fed every
+// byte a scripted session sends, and what it shows must equal the model, cell for cell.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/recording_backend.h"
+
+namespace console {
+namespace {
+
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Feeds a terminal emulator as each write arrives.
+class EmulatedBackend : public RecordingBackend {
+ public:
+  EmulatedBackend(int cols, int rows, bool true_color)
+      : RecordingBackend(true_color, true), vt_(vterm_new(rows, cols), vterm_free) {
+    vterm_set_utf8(vt_.get(), 1);
+    screen_ = vterm_obtain_screen(vt_.get());
+    vterm_screen_reset(screen_, 1);
+  }
+  void Write(std::string_view bytes) override {
+    RecordingBackend::Write(bytes);
+    vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+  }
+
+  VTermScreenCell Cell(int col, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    return cell;
+  }
+  std::pair<int, int> Cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
+    return {pos.col + 1, pos.row + 1};
+  }
+
+ private:
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  VTermScreen* screen_ = nullptr;
+};
+
+bool SameColour(const VTermColor& c, int vga, bool true_color, std::string& why) {
+  if (true_color) {
+    if (!VTERM_COLOR_IS_RGB(&c)) return why = "not 24-bit", false;
+    const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (c.rgb.green << 8) | c.rgb.blue;
+    if (rgb != kVga[vga]) return why = "rgb " + std::to_string(rgb), false;
+    return true;
+  }
+  if (!VTERM_COLOR_IS_INDEXED(&c)) return why = "not indexed", false;
+  const int want = (vga & 8) + kAnsiOrder[vga & 7];
+  if (c.indexed.idx != want) return why = "index " + std::to_string(c.indexed.idx), false;
+  return true;
+}
+
+// What the terminal must show of a cell: the glyph, and the colours the glyph lets be seen
+// (a blank only its background, a steady full block only its foreground).
+::testing::AssertionResult ScreensAgree(const Console& con, const EmulatedBackend& term,
+                                        bool true_color) {
+  for (int r = 1; r <= con.Height(); ++r) {
+    for (int c = 1; c <= con.Width(); ++c) {
+      const console::Cell& want = con.CellAt(c, r);
+      const VTermScreenCell got = term.Cell(c, r);
+      const char32_t glyph = Cp437CodePoint(want.ch);
+      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+      auto fail = [&](const std::string& what) {
+        return ::testing::AssertionFailure()
+               << "cell " << c << "," << r << " (byte " << int{want.ch} << ", attr "
+               << int{want.attr} << "): " << what;
+      };
+      if (shown != glyph) return fail("shows U+" + std::to_string(shown));
+      const bool blank = glyph == U' ';
+      const bool blinks = want.attr & 0x80;
+      const bool shows_fg = !blank;
+      const bool shows_bg = blank || want.ch != 0xDB || blinks;
+      std::string why;
+      if (shows_fg && !SameColour(got.fg, want.attr & 0x0F, true_color, why))
+        return fail("foreground " + why);
+      if (shows_bg && !SameColour(got.bg, (want.attr >> 4) & 7, true_color, why))
+        return fail("background " + why);
+      if (shows_fg && bool(got.attrs.blink) != blinks) return fail("blink");
+      if (got.attrs.bold || got.attrs.reverse || got.attrs.underline) return fail("rendition");
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Session {
+  const char* name;
+  int width, height;  // the window
+  int term_cols;      // the terminal, as tall as the window
+  bool true_color;
+  bool hide_cursor;
+};
+
+// A small deterministic generator, so a failure repeats.
+struct Lcg {
+  std::uint32_t s;
+  std::uint32_t Next() {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+};
+
+std::uint8_t SomeByte(Lcg& g) {
+  static const std::uint8_t kPicked[] = {'\r', '\n', '\b', '\a', 0x00, 0xFF, 0x1B, 0x7F,
+                                         0x0C, 0x09, 0xDB, 0xB0, 0xDC, 0xDF, ' ',  ' '};
+  switch (g.Below(4)) {
+    case 0:
+      return kPicked[g.Below(sizeof kPicked)];
+    case 1:
+      return static_cast<std::uint8_t>(g.Below(256));
+    default:
+      return static_cast<std::uint8_t>(0x20 + g.Below(0x60));
+  }
+}
+
+void Play(const Session& s, std::uint32_t seed) {
+  EmulatedBackend term(s.term_cols, s.height, s.true_color);
+  Console con(term, s.width, s.height, 1 + (seed % s.width), 1 + (seed % s.height));
+  con.ConsoleClear();  // what the terminal showed before is not the model's
+  if (s.hide_cursor) con.ConsoleHideCursor();
+  Lcg g{seed};
+  Rect saved_rect{};
+  std::vector<Cell> saved;
+  for (int step = 0; step < 6000; ++step) {
+    const int op = g.Below(1000);
+    if (op < 700) {
+      con.ConsoleWrite(SomeByte(g));
+    } else if (op < 800) {
+      std::string text;
+      for (int n = g.Below(120); n > 0; --n) text += static_cast<char>(SomeByte(g));
+      con.ConsoleWrite(text);
+    } else if (op < 880) {
+      con.ConsoleAttr() = static_cast<std::uint8_t>(g.Below(256));
+    } else if (op < 940) {
+      con.ConsoleGoto(static_cast<std::uint8_t>(g.Below(s.width + 3)),
+                      static_cast<std::uint8_t>(g.Below(s.height + 3)));
+    } else if (op < 970) {
+      con.ConsoleClearEol();
+    } else if (op < 975) {
+      con.ConsoleClear();
+    } else if (op < 985) {
+      const int l = 1 + g.Below(s.width), t = 1 + g.Below(s.height);
+      saved_rect = Rect{l, t, l + g.Below(20), t + g.Below(6)};
+      saved = con.ConsoleSaveRect(saved_rect);
+    } else {
+      con.ConsoleRestoreRect(saved_rect, saved);
+    }
+    if (step % 50 == 0 || step == 5999) {
+      ASSERT_TRUE(ScreensAgree(con, term, s.true_color)) << s.name << ", step " << step;
+      if (!s.hide_cursor || term.PendingCol() == 0) {
+        ASSERT_EQ(term.Cursor(), std::make_pair(int{con.ConsoleCol()}, int{con.ConsoleRow()}))
+            << s.name << ", step " << step;
+      }
+    }
+  }
+}
+
+TEST(ConsoleVterm, TheTerminalShowsWhatTheModelHolds) {
+  const Session sessions[] = {
+      {"80x25, 16 colours, visible cursor", 80, 25, 80, false, false},
+      {"80x25, 24-bit, hidden cursor", 80, 25, 80, true, true},
+      {"80-column window on a wider terminal", 80, 25, 132, false, true},
+      {"small window", 20, 6, 20, true, false},
+  };
+  for (const Session& s : sessions) {
+    for (std::uint32_t seed : {1u, 77u, 4242u}) {
+      SCOPED_TRACE(std::string(s.name) + ", seed " + std::to_string(seed));
+      Play(s, seed);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Scrolling fills the new row with the attribute's background on the terminal too, and the
+// cursor ends where the model says once the program ends (the pending position).
+TEST(ConsoleVterm, ScrollingAtTheBottomRightCell) {
+  EmulatedBackend term(80, 25, false);
+  Console con(term, 80, 25);
+  con.ConsoleClear();
+  con.ConsoleHideCursor();
+  con.ConsoleAttr() = 0x1E;
+  for (int r = 0; r < 30; ++r) {
+    con.ConsoleWrite(std::string(80, static_cast<char>('a' + r % 26)));
+    con.ConsoleAttr() = static_cast<std::uint8_t>(0x10 * (r % 8) + 0x0F);
+  }
+  EXPECT_TRUE(ScreensAgree(con, term, false));
+  EXPECT_EQ(con.CellAt(1, 24).ch, 'd');
+  EXPECT_EQ(con.CellAt(1, 25), (console::Cell{0x20, 0x4F}));
+}
+
+}  // namespace
+}  // namespace console
