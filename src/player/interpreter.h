@@ -1,0 +1,56 @@
+// The player's ANSI interpreter: turns a byte stream, one byte at a time, into operations on the
+// live console. It keeps no picture of its own; the console holds it.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "profile.h"
+#include "support/bytestring.h"
+
+namespace player {
+
+// The screen the art was drawn for. Cursor moves stop at its edges whatever the window's size.
+inline constexpr profile::Int kArtColumns = 80;
+inline constexpr profile::Int kArtRows = 25;
+
+class Interpreter {
+ public:
+  // Ground state, no parameters, no saved position.
+  explicit Interpreter(console::Console& console) : console_(console) {}
+
+  // Acts on one byte of the stream at once.
+  void PlayByte(std::uint8_t b);
+
+  // 0 ground, 1 after ESC, 2 inside a control sequence.
+  std::uint8_t PlayState() const { return play_state_; }
+  const ByteString& PlayParams() const { return play_params_; }
+  std::uint8_t SavedCol() const { return saved_col_; }
+  std::uint8_t SavedRow() const { return saved_row_; }
+
+ private:
+  void ControlByte(std::uint8_t b);
+  // Removes the first parameter and answers its value (0 when it is missing).
+  profile::Int TakeParam();
+  // A count parameter: missing or 0 means 1.
+  profile::Int TakeCount();
+  void EndControl();
+
+  void CursorPosition();
+  void CursorUp();
+  void CursorDown();
+  void CursorForward();
+  void CursorBack();
+  void SelectGraphicRendition();
+  void TabStep();
+  // Columns and rows reach the console as their low 8 bits.
+  void Goto(profile::Int col, profile::Int row);
+
+  console::Console& console_;
+  std::uint8_t play_state_ = 0;
+  ByteString play_params_;
+  std::uint8_t saved_col_ = 0;
+  std::uint8_t saved_row_ = 0;
+};
+
+}  // namespace player

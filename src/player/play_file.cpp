@@ -1,0 +1,57 @@
+#include "play_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace player {
+
+namespace {
+
+constexpr std::uint8_t kEndOfText = 0x1A;
+constexpr std::size_t kBufferSize = 128;
+
+// Owns the open file.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& name) : fd_(open(name.c_str(), O_RDONLY)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Bytes read into buffer; 0 at the end and after a failure.
+  std::size_t Read(std::array<std::uint8_t, kBufferSize>& buffer) {
+    for (;;) {
+      const ssize_t n = read(fd_, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return 0;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool PlayFile(const std::string& host_name, Interpreter& interpreter) {
+  ReadOnlyFile file(host_name);
+  if (!file.IsOpen()) return false;
+  std::array<std::uint8_t, kBufferSize> buffer;
+  for (;;) {
+    const std::size_t count = file.Read(buffer);
+    if (count == 0) break;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (buffer[i] == kEndOfText) return true;
+      interpreter.PlayByte(buffer[i]);
+    }
+  }
+  return true;
+}
+
+}  // namespace player

@@ -1,0 +1,14 @@
+// Feeds a file to the interpreter straight from the disk, one byte at a time.
+#pragma once
+
+#include <string>
+
+#include "interpreter.h"
+
+namespace player {
+
+// Plays the named file until its end, a 0x1A byte (which with all after it is never read) or a
+// failed read. A file that cannot be opened plays nothing. Answers whether it was opened.
+bool PlayFile(const std::string& host_name, Interpreter& interpreter);
+
+}  // namespace player
