@@ -1,0 +1,63 @@
+// The engine in the 32-bit profile: parameters and sums wrap at 32 bits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../unit/picture_fixture.h"
+
+namespace {
+
+void Feed(TPicture& p, std::string_view bytes) {
+  for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
+}
+
+TEST(Engine32, ParametersAreReadModulo2To32AsSigned) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {{"65537", 65537},
+                        {"40000", 40000},
+                        {"2147483647", 2147483647},
+                        {"2147483648", -2147483647 - 1},
+                        {"4294967295", -1},
+                        {"4294967298", 2},
+                        {"99999999999999999999", 1661992959}};  // 10^20 - 1 modulo 2^32
+  for (const Case& c : cases) {
+    ByteString text(c.text);
+    EXPECT_EQ(NextParam(text), c.value) << c.text;
+  }
+}
+
+TEST(Engine32, LargeParametersMoveTheCursorWithoutWrappingAt16Bits) {
+  struct Case {
+    int x, y;
+    const char* sequence;
+    int cur_x, cur_y;
+  };
+  const Case cases[] =
+      {
+          {3, 5, "\x1b[65537A", 3, 1},      {10, 2, "\x1b[40000D", 1, 2},
+          {10, 2, "\x1b[40000C", 1, 2},     {3, 5, "\x1b[40000B", 3, 25},
+          {1, 1, "\x1b[2147483649A", 1, 1},  // 1 + 2147483647 wraps below 1
+      };
+  for (const Case& c : cases) {
+    FreshPicture f;
+    f.picture.PlaceCursor(static_cast<profile::Int>(c.x), static_cast<profile::Int>(c.y));
+    Feed(f.picture, c.sequence);
+    SCOPED_TRACE(testing::PrintToString(c.sequence));
+    EXPECT_EQ(f.picture.CurX(), c.cur_x);
+    EXPECT_EQ(f.picture.CurY(), c.cur_y);
+  }
+}
+
+TEST(Engine32DeathTest, AMoveBeyondTheLargestPictureEndsWithError214) {
+  EXPECT_EXIT(
+      {
+        FreshPicture f;
+        Feed(f.picture, "\x1b[2147483650A");  // up by -2147483646: down to row 2147483647
+      },
+      testing::ExitedWithCode(214), "");
+}
+
+}  // namespace
