@@ -424,7 +424,7 @@ def harbour():
 
 LAMP_COL, LAMP_ROW = 40, 6
 STEPS = 16  # frames per turn
-TURNS = 3
+TURNS = 2
 
 
 def lighthouse_scene():
@@ -521,7 +521,9 @@ def lighthouse(hold):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
-    parser.add_argument("--hold", type=int, default=60, help="lamp redraws per animation frame")
+    parser.add_argument(
+        "--hold", type=int, default=1200,
+        help="lamp redraws per animation frame: the player has no timing, so this paces it")
     args = parser.parse_args()
     for name, (data, _) in (("harbour.ans", harbour()), ("lighthouse.ans", lighthouse(args.hold))):
         with open(os.path.join(args.out, name), "wb") as f:
