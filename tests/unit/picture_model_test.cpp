@@ -1,0 +1,148 @@
+// The picture keeps the row being written open instead of rebuilding it for every cell. This
+// checks it against a plain model that rebuilds and stores the whole row on every change: both
+// must give the same rows, cursor and attributes after any mix of operations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "picture_fixture.h"
+
+namespace {
+
+struct ModelPicture {
+  int CurX = 1, CurY = 1;
+  int MinCol = 0, MinRow = 0, MaxCol = 79;
+  std::uint8_t TextAttr = 7, FillAttr = 7;
+  TLineCollection Lines{16, 16};
+
+  ModelPicture() { ClearPicture(); }
+
+  ByteString Text(int row) const {
+    return GetHeapStr(Lines.At(static_cast<profile::Int>(row - 1)));
+  }
+  void Store(int row, const ByteString& text) {
+    SetHeapStr(Lines.At(static_cast<profile::Int>(row - 1)), text);
+  }
+  void Pad(ByteString& row, int cells) const {
+    while (row.size() < 2 * static_cast<std::size_t>(cells)) {
+      row.push_back(0x20);
+      row.push_back(FillAttr);
+    }
+  }
+  void Put(ByteString& row, int x, const ByteString& s) const {
+    const std::size_t at = 2 * static_cast<std::size_t>(x - 1);
+    row.set_size(std::max(row.size(), at + 2 * s.size()));
+    PutCells(std::span<std::uint8_t>(row.data() + at, 2 * s.size()), s, TextAttr);
+  }
+
+  void ClearPicture() {
+    Lines.FreeAll();
+    FillAttr = TextAttr;
+    PlaceCursor(1, 1);
+  }
+  void PlaceCursor(int x, int y) {
+    x = std::min(std::max(x, MinCol + 1), MaxCol + 1);
+    y = std::max(y, MinRow + 1);
+    CurX = x;
+    CurY = y;
+    while (Lines.Count() < y + 1) Lines.Insert(PictureLine());
+    ByteString row = Text(y);
+    if (row.size() < 2 * static_cast<std::size_t>(x - 1)) {
+      Pad(row, x - 1);
+      Store(y, row);
+    }
+  }
+  void WriteText(ByteString s) {
+    ByteString row = Text(CurY);
+    while (CurX + static_cast<int>(s.size()) > MaxCol + 1) {
+      const int k = MaxCol + 2 - CurX;
+      ByteString tail(s.view().substr(static_cast<std::size_t>(k)));
+      s.resize_down(static_cast<std::size_t>(k));
+      Pad(row, CurX - 1);
+      Put(row, CurX, s);
+      Store(CurY, row);
+      ++CurY;
+      Lines.Insert(PictureLine());
+      CurX = MinCol + 1;
+      row = Text(CurY);
+      s = tail;
+    }
+    Pad(row, CurX - 1);
+    Put(row, CurX, s);
+    Store(CurY, row);
+    CurX += static_cast<int>(s.size());
+  }
+  void LineBreak() { PlaceCursor(1, CurY + 1); }
+  void EraseToLineEnd() {
+    ByteString row = Text(CurY);
+    if (row.size() > 2 * static_cast<std::size_t>(CurX - 1)) {
+      row.resize_down(2 * static_cast<std::size_t>(CurX - 1));
+      Store(CurY, row);
+    }
+  }
+};
+
+void ExpectSame(const ModelPicture& model, const TPicture& picture, int step) {
+  ASSERT_EQ(picture.CurX(), model.CurX) << "step " << step;
+  ASSERT_EQ(picture.CurY(), model.CurY) << "step " << step;
+  ASSERT_EQ(picture.TextAttr, model.TextAttr) << "step " << step;
+  ASSERT_EQ(picture.FillAttr, model.FillAttr) << "step " << step;
+  ASSERT_EQ(picture.Lines().Count(), model.Lines.Count()) << "step " << step;
+  for (profile::Int i = 0; i < model.Lines.Count(); ++i) {
+    ASSERT_EQ(picture.Lines().At(i).IsNull(), model.Lines.At(i).IsNull()) << "row " << i + 1;
+    ASSERT_EQ(GetHeapStr(picture.Lines().At(i)), GetHeapStr(model.Lines.At(i)))
+        << "row " << i + 1 << " step " << step;
+  }
+}
+
+TEST(PictureModel, OpenRowGivesTheSameRowsAsRebuildingEveryChange) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    FreshPicture f;
+    TPicture& picture = f.picture;
+    ModelPicture model;
+    for (int step = 0; step < 400; ++step) {
+      const int op = pick(0, 99);
+      if (op < 50) {
+        // Mostly single characters, as the parser writes them; now and then a longer text.
+        const int length = pick(0, 9) == 0 ? pick(0, 200) : 1;
+        std::string text;
+        for (int i = 0; i < length; ++i) text += static_cast<char>(pick(0, 255));
+        picture.WriteText(ByteString(text));
+        model.WriteText(ByteString(text));
+      } else if (op < 65) {
+        const int x = pick(-3, 90), y = pick(-2, 40);
+        picture.PlaceCursor(static_cast<profile::Int>(x), static_cast<profile::Int>(y));
+        model.PlaceCursor(x, y);
+      } else if (op < 75) {
+        picture.LineBreak();
+        model.LineBreak();
+      } else if (op < 85) {
+        picture.EraseToLineEnd();
+        model.EraseToLineEnd();
+      } else if (op < 88) {
+        picture.ClearPicture();
+        model.ClearPicture();
+      } else if (op < 95) {
+        const auto attr = static_cast<std::uint8_t>(pick(0, 255));
+        picture.TextAttr = attr;
+        model.TextAttr = attr;
+      } else {
+        const auto attr = static_cast<std::uint8_t>(pick(0, 255));
+        picture.FillAttr = attr;
+        model.FillAttr = attr;
+      }
+      // Reading the rows stores the open row; do it only now and then, so that long runs of
+      // changes to an open row are checked too.
+      if (pick(0, 29) == 0) ExpectSame(model, picture, step);
+      ASSERT_EQ(picture.CurX(), model.CurX);
+      ASSERT_EQ(picture.CurY(), model.CurY);
+    }
+    ExpectSame(model, picture, 400);
+  }
+}
+
+}  // namespace
