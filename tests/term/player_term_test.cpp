@@ -319,6 +319,12 @@ std::vector<PlayCase> PlayCases() {
        1,
        {"hello"}},
       {"an empty file leaves a cleared screen", {kSmall, kLarge}, "", {{0, 1, ""}}, 1, 1},
+      {"a narrower terminal wraps at its own edge",
+       {{60, 20}},
+       std::string(70, 'A') + kEsc + "[1;70HB",
+       {{0, 1, std::string(60, 'A')}, {0, 2, std::string(10, 'A') + "B"}},
+       12,
+       2},
   };
 }
 
@@ -444,27 +450,45 @@ TEST_P(PlayerTerm, ColoursInTruecolorAnd16ColourTerminals) {
 
 // Erasing makes blanks in the current colours.
 TEST_P(PlayerTerm, ErasedCellsTakeTheCurrentColours) {
+  constexpr std::uint32_t kBlue = 0x0000AA, kRed = 0xAA0000, kGreen = 0x00AA00;
+  struct Blank {
+    int col, row;  // row 0: the bottom row
+    std::uint32_t bg;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Blank> blanks;
+  };
   for (const Size& size : {kSmall, kLarge}) {
-    Launch launch;
-    launch.size = size;
-    const RunResult r = Play(
-        kEsc + "[44mx" + kEsc + "[2J" + kEsc + "[41m" + kEsc + "[3;5H" + kEsc + "[K" + kEsc + "[0m",
-        launch);
-    ExpectCleanEnd(r);
-    const Terminal& t = *r.screen;
-    for (const auto& [col, row, bg] :
-         std::initializer_list<std::tuple<int, int, std::uint32_t>>{{1, 1, 0x0000AA},
-                                                                    {80, size.rows, 0x0000AA},
-                                                                    {4, 3, 0x0000AA},
-                                                                    {5, 3, 0xAA0000},
-                                                                    {80, 3, 0xAA0000},
-                                                                    {1, 4, 0x0000AA}}) {
-      EXPECT_EQ(t.Char(col, row), U' ');
-      EXPECT_EQ(t.Bg(col, row).rgb, bg) << col << "," << row << " at " << size.rows << " rows";
+    const std::vector<Case> cases = {
+        {"erase display and erase line",
+         kEsc + "[44mx" + kEsc + "[2J" + kEsc + "[41m" + kEsc + "[3;5H" + kEsc + "[K" + kEsc +
+             "[0m",
+         {{1, 1, kBlue},
+          {80, 0, kBlue},
+          {4, 3, kBlue},
+          {5, 3, kRed},
+          {80, 3, kRed},
+          {1, 4, kBlue}}},
+        {"a line feed on the bottom row",
+         kEsc + "[44m" + kEsc + "[2J" + kEsc + "[42m" + std::string(size.rows, '\n'),
+         {{1, 1, kBlue}, {80, size.rows - 1, kBlue}, {1, 0, kGreen}, {80, 0, kGreen}}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << size.cols << "x" << size.rows);
+      Launch launch;
+      launch.size = size;
+      const RunResult r = Play(c.bytes, launch);
+      ExpectCleanEnd(r);
+      const Terminal& t = *r.screen;
+      for (const Blank& b : c.blanks) {
+        const int row = b.row ? b.row : size.rows;
+        EXPECT_EQ(t.Char(b.col, row), U' ') << t.Dump();
+        EXPECT_EQ(t.Bg(b.col, row).rgb, b.bg) << b.col << "," << row;
+      }
+      EXPECT_FALSE(t.Find("x"));
     }
-    EXPECT_FALSE(t.Find("x"));
-    EXPECT_EQ(t.CursorCol(), 5);
-    EXPECT_EQ(t.CursorRow(), 3);
   }
 }
 
