@@ -1,7 +1,6 @@
 #include "engine/picture.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "framework/stream.h"
 #include "support/colour_map.h"
@@ -86,7 +85,7 @@ void TPicture::Open(profile::Int index) {
   if (index == open_) return;
   Commit();
   std::span<const std::uint8_t> text = lines_.At(index).bytes();
-  std::memcpy(row_.data(), text.data(), text.size());
+  std::copy(text.begin(), text.end(), row_.data());
   row_.set_size(text.size());
   open_ = index;
 }
@@ -340,7 +339,7 @@ void TPicture::CursorPosition() {
 void TPicture::CursorUp() {
   profile::Int n = NextParam(state_.SeqParams);
   if (n == 0) n = 1;
-  profile::Int target = Natural(cur_y_ - n);
+  profile::Int target = Natural(std::int64_t{cur_y_} - n);
   if (target < 1) target = 1;
   PlaceCursor(cur_x_, target);
   EndSequence();
@@ -349,7 +348,7 @@ void TPicture::CursorUp() {
 void TPicture::CursorDown() {
   profile::Int n = NextParam(state_.SeqParams);
   if (n == 0) n = 1;
-  profile::Int target = Natural(cur_y_ + n);
+  profile::Int target = Natural(std::int64_t{cur_y_} + n);
   if (target > kPageRows) target = kPageRows;
   PlaceCursor(cur_x_, target);
   EndSequence();
@@ -358,7 +357,7 @@ void TPicture::CursorDown() {
 void TPicture::CursorForward() {
   profile::Int n = NextParam(state_.SeqParams);
   if (n == 0) n = 1;
-  profile::Int target = Natural(cur_x_ + n);
+  profile::Int target = Natural(std::int64_t{cur_x_} + n);
   if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
   PlaceCursor(target, cur_y_);
   EndSequence();
@@ -367,7 +366,7 @@ void TPicture::CursorForward() {
 void TPicture::CursorBack() {
   profile::Int n = NextParam(state_.SeqParams);
   if (n == 0) n = 1;
-  profile::Int target = Natural(cur_x_ - n);
+  profile::Int target = Natural(std::int64_t{cur_x_} - n);
   if (target < 1) target = 1;
   PlaceCursor(target, cur_y_);
   EndSequence();
