@@ -385,14 +385,13 @@ Rect Console::ConsoleWindow() const {
 }
 
 std::vector<Cell> Console::ConsoleSaveRect(const Rect& r) const {
-  const State& s = *state_;
   std::vector<Cell> block;
   if (r.right < r.left || r.bottom < r.top) return block;
-  block.reserve(static_cast<std::size_t>(r.right - r.left + 1) * (r.bottom - r.top + 1));
+  block.reserve(static_cast<std::size_t>(std::int64_t{r.right} - r.left + 1) *
+                static_cast<std::size_t>(std::int64_t{r.bottom} - r.top + 1));
   for (int row = r.top; row <= r.bottom; ++row) {
     for (int col = r.left; col <= r.right; ++col) block.push_back(CellAt(col, row));
   }
-  (void)s;
   return block;
 }
 

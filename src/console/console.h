@@ -44,6 +44,9 @@ class Backend {
 class Console {
  public:
   // A window of width x height cells at the terminal's top-left corner, the cursor at (col, row).
+  // The window is as tall as the terminal (the terminal's own scrolling is the window's); it may
+  // be narrower, and cells right of it are not the console's. Turns the terminal's autowrap off:
+  // the model alone decides where text wraps.
   Console(Backend& backend, int width, int height, int col = 1, int row = 1);
   ~Console();
 

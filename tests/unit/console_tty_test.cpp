@@ -98,6 +98,39 @@ TEST(ConsoleTty, WritesReachTheDescriptorWhole) {
   EXPECT_EQ(got, big);
 }
 
+// Writes what the console sends to standard error, where a death test can read it.
+class StderrBackend : public Backend {
+ public:
+  void Write(std::string_view bytes) override { (void)!write(2, bytes.data(), bytes.size()); }
+  bool TrueColor() const override { return false; }
+  bool BellAvailable() const override { return false; }
+  void FlushInput() override { Write("<flushed>"); }
+};
+
+TEST(ConsoleBreakDeathTest, CtrlCIsNoticedAtTheNextWrite) {
+  if constexpr (!profile::kBreakChecking) {
+    struct sigaction before {
+    }, after{};
+    sigaction(SIGINT, nullptr, &before);
+    InstallBreakHandler();
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+  } else {
+    EXPECT_EXIT(
+        {
+          StderrBackend backend;
+          Console con(backend, 80, 25);
+          InstallBreakHandler();
+          raise(SIGINT);
+          con.ConsoleGoto(5, 5);  // not a write: nothing happens yet
+          (void)!write(2, "<goto>", 6);
+          con.ConsoleWrite('x');
+          Halt(0);
+        },
+        ::testing::ExitedWithCode(255), "<goto><flushed>.*\\^C");
+  }
+}
+
 struct ChildRun {
   std::string output;
   int status = 0;
