@@ -40,13 +40,10 @@ bool IsBlankGlyph(std::uint8_t ch) {
   return ch == 0x20 || ch == 0x00 || ch == 0xFF;
 }
 
-// Which fields of an attribute the glyph of ch shows: a blank shows only its background, a full
-// block only its foreground (unless it blinks, when the background shows through).
-unsigned VisibleFields(std::uint8_t ch, std::uint8_t attr) {
-  if (IsBlankGlyph(ch)) return kBg;
-  if (ch == 0xDB && !(attr & 0x80)) return kFg | kBlink;
-  return kAllFields;
-}
+// Which fields of an attribute the glyph of ch shows: a blank shows only its background. Every
+// other glyph, the full block included, gets its whole attribute: many fonts leave a seam around
+// a block, where a stale background would show.
+unsigned VisibleFields(std::uint8_t ch) { return IsBlankGlyph(ch) ? kBg : kAllFields; }
 
 void AppendNumber(std::string& out, int n) {
   char buf[12];
@@ -215,7 +212,7 @@ struct Console::State {
   void Draw(int c, int r) {
     const Cell& cell = At(c, r);
     MoveTo(c, r);
-    SetRendition(cell.attr, VisibleFields(cell.ch, cell.attr));
+    SetRendition(cell.attr, VisibleFields(cell.ch));
     out += Cp437Utf8(cell.ch);
     term_col = (c == width) ? 0 : c + 1;
   }

@@ -139,9 +139,9 @@ TEST(ConsoleOutput, RenditionChangesOnlyWhenTheGlyphShowsTheChange) {
       {false, 0x07, 0x04, ' ', ""},  // a blank shows only its background
       {false, 0x07, 0x14, ' ', "[44m"},
       {false, 0x07, 0x84, 0x00, ""},
-      {false, 0x07, 0x17, 0xDB, ""},  // a full block only its foreground
-      {false, 0x07, 0x1C, 0xDB, "[91m"},
-      {false, 0x07, 0x97, 0xDB, "[44;5m"},  // unless it blinks
+      {false, 0x07, 0x17, 0xDB, "[44m"},  // a full block gets its background too
+      {false, 0x07, 0x1C, 0xDB, "[91;44m"},
+      {false, 0x07, 0x97, 0xDB, "[44;5m"},
       {true, 0x07, 0x06, 'x', "[38;2;170;85;0m"},
       {true, 0x07, 0x1F, 'x', "[38;2;255;255;255;48;2;0;0;170m"},
       {true, 0x07, 0x5D, 'x', "[38;2;255;85;255;48;2;170;0;170m"},

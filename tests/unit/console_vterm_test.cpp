@@ -64,7 +64,7 @@ bool SameColour(const VTermColor& c, int vga, bool true_color, std::string& why)
 }
 
 // What the terminal must show of a cell: the glyph, and the colours the glyph lets be seen
-// (a blank only its background, a steady full block only its foreground).
+// (a blank only its background).
 ::testing::AssertionResult ScreensAgree(const Console& con, const EmulatedBackend& term,
                                         bool true_color) {
   for (int r = 1; r <= con.Height(); ++r) {
@@ -82,7 +82,7 @@ bool SameColour(const VTermColor& c, int vga, bool true_color, std::string& why)
       const bool blank = glyph == U' ';
       const bool blinks = want.attr & 0x80;
       const bool shows_fg = !blank;
-      const bool shows_bg = blank || want.ch != 0xDB || blinks;
+      const bool shows_bg = true;
       std::string why;
       if (shows_fg && !SameColour(got.fg, want.attr & 0x0F, true_color, why))
         return fail("foreground " + why);
