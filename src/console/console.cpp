@@ -32,7 +32,8 @@ constexpr Rgb kVga[16] = {
 
 volatile std::sig_atomic_t break_pending = 0;
 
-void OnBreak(int) {
+// Only the 16-bit profile installs it.
+[[maybe_unused]] void OnBreak(int) {
   break_pending = 1;
 }
 
