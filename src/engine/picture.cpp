@@ -1,6 +1,7 @@
 #include "engine/picture.h"
 
 #include <algorithm>
+#include <array>
 
 #include "framework/stream.h"
 #include "support/colour_map.h"
@@ -31,6 +32,19 @@ bool IsDigit(std::uint8_t ch) {
   return ch >= '0' && ch <= '9';
 }
 
+bool IsParameterByte(std::uint8_t ch) {
+  return IsDigit(ch) || ch == ';';
+}
+
+// Bytes that the ground state writes as text: all but ESC, TAB, FF, the line ends and the
+// end-of-file mark.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0; b < 256; ++b) plain[static_cast<std::size_t>(b)] = true;
+  for (std::uint8_t b : {kEsc, kTab, kFf, kCr, kLf, kEndOfFile}) plain[b] = false;
+  return plain;
+}();
+
 }  // namespace
 
 TParserState& ProgramParserState() {
@@ -46,20 +60,37 @@ void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t
   }
 }
 
+namespace {
+
+// Takes the parameters of a text one after another, as NextParam takes them off its front, but
+// without moving the rest of the text each time; the control functions read SeqParams this way,
+// and the sequence's end empties it anyway.
+class ParamReader {
+ public:
+  explicit ParamReader(const ByteString& text) : text_(text) {}
+  bool Empty() const { return position_ >= text_.size(); }
+  std::size_t Position() const { return position_; }
+  profile::Int Next() {
+    // Read modulo 2^32: a digit run of any length gives its value modulo 2^width once narrowed.
+    std::uint32_t value = 0;
+    while (position_ < text_.size() && IsDigit(text_[position_]))
+      value = value * 10 + static_cast<std::uint32_t>(text_[position_++] - '0');
+    if (position_ < text_.size()) ++position_;  // the separator
+    return static_cast<profile::Int>(value);
+  }
+
+ private:
+  const ByteString& text_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
 profile::Int NextParam(ByteString& text) {
-  std::size_t run = 0;
-  std::uint32_t value = 0;
-  while (run < text.size() && IsDigit(text[run])) {
-    value = value * 10 + (text[run] - '0');
-    ++run;
-  }
-  if (run == text.size()) {
-    text.clear();
-  } else {
-    // The run and the separator after it.
-    DeleteChars(text, 1, static_cast<profile::Int>(run + 1));
-  }
-  return static_cast<profile::Int>(value);
+  ParamReader reader(text);
+  const profile::Int value = reader.Next();
+  DeleteChars(text, 1, static_cast<profile::Int>(reader.Position()));
+  return value;
 }
 
 TPicture::TPicture(TParserState& state) : state_(state) {
@@ -81,8 +112,7 @@ std::size_t TPicture::RowBytes(profile::Int index) const {
   return index == open_ ? row_.size() : lines_.At(index).size();
 }
 
-void TPicture::Open(profile::Int index) {
-  if (index == open_) return;
+void TPicture::OpenOther(profile::Int index) {
   Commit();
   std::span<const std::uint8_t> text = lines_.At(index).bytes();
   std::copy(text.begin(), text.end(), row_.data());
@@ -96,7 +126,7 @@ void TPicture::Commit() const {
   dirty_ = false;
 }
 
-void TPicture::PadTo(std::size_t bytes) {
+void TPicture::Pad(std::size_t bytes) {
   bytes = std::min(bytes, ByteString::kCapacity & ~std::size_t{1});
   for (std::size_t i = row_.size(); i < bytes; i += 2) {
     row_[i] = kBlank;
@@ -158,6 +188,39 @@ void TPicture::WriteChar(std::uint8_t ch) {
     }
   } else {
     cur_x_ = Natural(cur_x_ + 1);
+  }
+}
+
+// The same as WriteChar for each of the characters in turn.
+void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count) {
+  while (count > 0) {
+    Open(Natural(cur_y_ - 1));
+    const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
+    PadTo(at);
+    // Columns from the cursor to the right margin; the character landing in the last one wraps.
+    const auto room = static_cast<std::size_t>(MaxCol() + 2 - cur_x_);
+    const std::size_t n = std::min(count, room);
+    std::uint8_t* cell = row_.data() + at;
+    const std::uint8_t attr = TextAttr;
+    for (std::size_t i = 0; i < n; ++i) {
+      cell[2 * i] = chars[i];
+      cell[2 * i + 1] = attr;
+    }
+    if (row_.size() < at + 2 * n) row_.set_size(at + 2 * n);
+    dirty_ = true;
+    chars += n;
+    count -= n;
+    if (n < room) {
+      cur_x_ = Natural(cur_x_ + static_cast<int>(n));
+      return;
+    }
+    cur_y_ = Natural(cur_y_ + 1);
+    NewRowAtEnd();
+    cur_x_ = Natural(MinCol() + 1);
+    if (RowBytes(Natural(cur_y_ - 1)) < static_cast<std::size_t>(cur_x_ - 1) * 2) {
+      Open(Natural(cur_y_ - 1));
+      PadTo(static_cast<std::size_t>(cur_x_ - 1) * 2);
+    }
   }
 }
 
@@ -231,19 +294,49 @@ void TPicture::LoadFile(const ByteString& file_name) {
   ClearPicture();
   // True exactly when the previous byte broke the line: it swallows one CR or LF after it.
   bool line_end = false;
-  while (stream.Status == stOk) {
-    std::uint8_t ch;
-    stream.Read(&ch, 1);
-    if (stream.Status != stOk) break;
-    if (ch == kEndOfFile) break;
-    const bool breaks = ch == kCr || ch == kLf;
-    if (!breaks) InterpretByte(ch);
-    if (breaks && !line_end) {
-      LineBreak();
-      line_end = true;
-    } else {
+  // The bytes are taken a buffer at a time rather than by one read each, and a run of text is
+  // written in one go; both give what feeding the bytes one by one gives.
+  for (;;) {
+    const std::span<const std::uint8_t> buffered = stream.Peek();
+    if (buffered.empty()) return;
+    const std::uint8_t* p = buffered.data();
+    const std::uint8_t* const end = p + buffered.size();
+    while (p < end) {
+      const std::uint8_t ch = *p;
+      if (kPlain[ch] && state_.SeqState == 0) {
+        const std::uint8_t* run_end = p + 1;
+        while (run_end < end && kPlain[*run_end]) ++run_end;
+        WriteRun(p, static_cast<std::size_t>(run_end - p));
+        p = run_end;
+        line_end = false;
+        continue;
+      }
+      if (ch == kEndOfFile) return;
+      if (ch == kCr || ch == kLf) {
+        if (!line_end) LineBreak();
+        line_end = !line_end;
+        ++p;
+        continue;
+      }
       line_end = false;
+      if (ch == kEsc && state_.SeqState == 0 && end - p >= 2 && p[1] == '[') {
+        state_.SeqParams.clear();
+        state_.SeqState = 2;
+        p += 2;
+      } else if (state_.SeqState != 2) {
+        InterpretByte(ch);
+        ++p;
+        continue;
+      }
+      // Inside a sequence: its parameters, then the byte that ends them, unless that is a line
+      // end or the end-of-file mark, which the loop sees to first.
+      const std::uint8_t* params_end = p;
+      while (params_end < end && IsParameterByte(*params_end)) ++params_end;
+      state_.SeqParams.append(p, static_cast<std::size_t>(params_end - p));
+      p = params_end;
+      if (p < end && *p != kCr && *p != kLf && *p != kEndOfFile) SequenceByte(*p++);
     }
+    stream.Skip(buffered.size());
   }
 }
 
@@ -275,7 +368,7 @@ void TPicture::InterpretByte(std::uint8_t ch) {
 }
 
 void TPicture::SequenceByte(std::uint8_t ch) {
-  if (IsDigit(ch) || ch == ';') {
+  if (IsParameterByte(ch)) {
     state_.SeqParams.push_back(ch);  // a full parameter text drops it
     return;
   }
@@ -326,9 +419,10 @@ void TPicture::EndSequence() {
 // --- The control functions --------------------------------------------------------------------
 
 void TPicture::CursorPosition() {
-  profile::Int row = NextParam(state_.SeqParams);
+  ParamReader params(state_.SeqParams);
+  profile::Int row = params.Next();
   if (row == 0) row = 1;
-  profile::Int col = NextParam(state_.SeqParams);
+  profile::Int col = params.Next();
   if (col == 0) col = 1;
   if (row > kPageRows) row = kPageRows;
   if (col > kPageColumns) col = kPageColumns;
@@ -337,7 +431,7 @@ void TPicture::CursorPosition() {
 }
 
 void TPicture::CursorUp() {
-  profile::Int n = NextParam(state_.SeqParams);
+  profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_y_} - n);
   if (target < 1) target = 1;
@@ -346,7 +440,7 @@ void TPicture::CursorUp() {
 }
 
 void TPicture::CursorDown() {
-  profile::Int n = NextParam(state_.SeqParams);
+  profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_y_} + n);
   if (target > kPageRows) target = kPageRows;
@@ -355,7 +449,7 @@ void TPicture::CursorDown() {
 }
 
 void TPicture::CursorForward() {
-  profile::Int n = NextParam(state_.SeqParams);
+  profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_x_} + n);
   if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
@@ -364,7 +458,7 @@ void TPicture::CursorForward() {
 }
 
 void TPicture::CursorBack() {
-  profile::Int n = NextParam(state_.SeqParams);
+  profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_x_} - n);
   if (target < 1) target = 1;
@@ -383,10 +477,10 @@ void TPicture::EraseLine() {
 }
 
 void TPicture::SelectRendition() {
-  ByteString& params = state_.SeqParams;
-  if (params.empty()) params = ByteString("0");
-  while (!params.empty()) {
-    const profile::Int p = NextParam(params);
+  // No parameters at all read as a single 0.
+  ParamReader params(state_.SeqParams);
+  do {
+    const profile::Int p = params.Next();
     if (p == 0) {
       LowIntensity();
       SetForeground(7);
@@ -402,7 +496,7 @@ void TPicture::SelectRendition() {
     } else if (p >= 40 && p <= 47) {
       SetBackground(ColourMap[static_cast<std::size_t>(p - 40)]);
     }
-  }
+  } while (!params.Empty());
   EndSequence();
 }
 

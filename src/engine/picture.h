@@ -93,10 +93,18 @@ class TPicture {
   int MaxCol() const { return win_max_ & 0xFF; }
 
   void WriteChar(std::uint8_t ch);
+  void WriteRun(const std::uint8_t* chars, std::size_t count);
   void NewRowAtEnd();
   std::size_t RowBytes(profile::Int index) const;
-  void Open(profile::Int index);
-  void PadTo(std::size_t bytes);
+  void Open(profile::Int index) {
+    if (index != open_) OpenOther(index);
+  }
+  void OpenOther(profile::Int index);
+  // Pads the open row with blanks in FillAttr to the given length.
+  void PadTo(std::size_t bytes) {
+    if (row_.size() < bytes) Pad(bytes);
+  }
+  void Pad(std::size_t bytes);
   void Commit() const;
 
   TParserState& state_;

@@ -1,9 +1,11 @@
 // The framework's buffered file stream, in the reading form the programs use.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "support/bytestring.h"
 
@@ -37,6 +39,16 @@ class TBufStream {
     }
     ReadSlow(static_cast<std::uint8_t*>(buf), count);
   }
+
+  // The bytes buffered and not yet read, refilling the buffer when it is empty: a way to take
+  // many bytes at once where one Read per byte would do the same. Empty, with Status set as a
+  // failed Read sets it, when nothing more can be had. Skip(n) then takes n of them as read.
+  std::span<const std::uint8_t> Peek() {
+    if (Status == stOk && position_ == filled_) Fill();
+    if (Status != stOk) return {};
+    return {buffer_.get() + position_, filled_ - position_};
+  }
+  void Skip(std::size_t n) { position_ += std::min(n, filled_ - position_); }
 
   int Status = stOk;
   // The host's error number for the last error (0 at the end of the file).

@@ -49,6 +49,12 @@ class ByteString {
     }
     return *this;
   }
+  // Appends as many of the count bytes at data as fit.
+  constexpr void append(const std::uint8_t* data, std::size_t count) {
+    count = std::min(count, kCapacity - length_);
+    std::copy_n(data, count, bytes_.begin() + length_);
+    length_ = static_cast<std::uint8_t>(length_ + count);
+  }
   constexpr ByteString& operator+=(const ByteString& other) {
     for (std::uint8_t b : other) {
       if (!push_back(b)) break;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 
 #include "picture_fixture.h"
@@ -142,6 +143,54 @@ TEST(PictureModel, OpenRowGivesTheSameRowsAsRebuildingEveryChange) {
       ASSERT_EQ(picture.CurY(), model.CurY);
     }
     ExpectSame(model, picture, 400);
+  }
+}
+
+// Loading takes the file a buffer at a time and writes runs of text in one go; feeding the same
+// bytes one at a time through InterpretByte, with the line-end rule, must give the same picture.
+TEST(PictureModel, LoadingGivesWhatFeedingEveryByteGives) {
+  const std::string pieces[] = {"\x1b",    "[",      "\x1b[",    "0",
+                                "1",       "3",      "7",        "25",
+                                "99",      ";",      "m",        "H",
+                                "A",       "B",      "C",        "D",
+                                "J",       "K",      "s",        "u",
+                                "f",       "?",      "x",        "\r",
+                                "\n",      "\t",     "\f",       "\xdb\xdb\xb1",
+                                "text",    "\x00",   "\x1b[40C", "\x1b[1;33;44m",
+                                "\x1b[2J", "\x1b[s", "\x1b[u",   "\x1b[5A"};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::string bytes;
+    while (bytes.size() < 20000) {
+      bytes += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+      if (std::uniform_int_distribution<int>(0, 5)(random) == 0) bytes += std::string(40, 'z');
+    }
+    if (seed % 4 == 0) bytes.insert(bytes.size() - 100, "\x1a");
+
+    FreshPicture loaded;
+    loaded.Load(bytes);
+
+    FreshPicture fed;
+    bool line_end = false;
+    for (char c : bytes) {
+      const auto ch = static_cast<std::uint8_t>(c);
+      if (ch == 0x1A) break;
+      const bool breaks = ch == '\r' || ch == '\n';
+      if (!breaks) fed.picture.InterpretByte(ch);
+      line_end = breaks && !line_end;
+      if (line_end) fed.picture.LineBreak();
+    }
+
+    EXPECT_EQ(loaded.picture.CurX(), fed.picture.CurX());
+    EXPECT_EQ(loaded.picture.CurY(), fed.picture.CurY());
+    EXPECT_EQ(loaded.picture.TextAttr, fed.picture.TextAttr);
+    EXPECT_EQ(loaded.picture.FillAttr, fed.picture.FillAttr);
+    EXPECT_EQ(loaded.state.SeqState, fed.state.SeqState);
+    EXPECT_EQ(loaded.state.SeqParams, fed.state.SeqParams);
+    EXPECT_EQ(loaded.state.SavedX, fed.state.SavedX);
+    EXPECT_EQ(loaded.state.SavedY, fed.state.SavedY);
+    EXPECT_EQ(AllRows(loaded.picture), AllRows(fed.picture));
   }
 }
 
