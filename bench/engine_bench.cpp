@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/picture.h"
@@ -43,10 +44,18 @@ std::string EngineArt() {
   return out;
 }
 
-// The art as a file, since the engine reads files; written once per run.
+std::string ReadWhole(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The art as a file, since the engine reads files; written once per run. QUIRE_ENGINE_BENCH_FILE
+// names a file to measure instead, such as real art gathered locally.
 class ArtFile {
  public:
-  ArtFile() : bytes_(EngineArt()) {
+  ArtFile() {
+    const char* other = std::getenv("QUIRE_ENGINE_BENCH_FILE");
+    bytes_ = other != nullptr ? ReadWhole(other) : EngineArt();
     char pattern[] = "/tmp/quire-engine-bench-XXXXXX";
     int fd = mkstemp(pattern);
     path_ = pattern;
@@ -141,7 +150,9 @@ void EngineMemory(benchmark::State& state) {
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      // Reset the peak to the present size, then load.
+      // Give back what earlier runs freed, so the load needs pages of its own, then reset the
+      // peak to the present size and load.
+      malloc_trim(0);
       if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", refs);
         std::fclose(refs);

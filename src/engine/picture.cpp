@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "framework/stream.h"
 #include "support/colour_map.h"
@@ -128,9 +129,20 @@ void TPicture::Commit() const {
 
 void TPicture::Pad(std::size_t bytes) {
   bytes = std::min(bytes, ByteString::kCapacity & ~std::size_t{1});
-  for (std::size_t i = row_.size(); i < bytes; i += 2) {
-    row_[i] = kBlank;
-    row_[i + 1] = FillAttr;
+  const std::size_t from = row_.size();
+  const std::uint8_t fill = FillAttr;
+  if (bytes - from <= 16 && from + 16 <= ByteString::kCapacity) {
+    // A short gap: eight blanks past the row's end, cut to the gap by the new length, spare a
+    // hard-to-predict loop.
+    for (std::size_t i = 0; i < 16; i += 2) {
+      row_[from + i] = kBlank;
+      row_[from + i + 1] = fill;
+    }
+  } else {
+    for (std::size_t i = from; i < bytes; i += 2) {
+      row_[i] = kBlank;
+      row_[i + 1] = fill;
+    }
   }
   if (row_.size() < bytes) {
     row_.set_size(bytes);
@@ -192,11 +204,26 @@ void TPicture::WriteChar(std::uint8_t ch) {
 }
 
 // The same as WriteChar for each of the characters in turn.
-void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count) {
+void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
   while (count > 0) {
     Open(Natural(cur_y_ - 1));
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
     PadTo(at);
+    // A short run at the row's end, well inside the margin: eight cells are written without
+    // looking at the count (the row's length then cuts them to the run), which spares a
+    // hard-to-predict loop. Only bytes past the row's end are touched.
+    if (count <= 8 && readable >= 8 && row_.size() == at && cur_x_ + 8 <= MaxCol() + 1) {
+      std::uint8_t* cell = row_.data() + at;
+      const std::uint8_t attr = TextAttr;
+      for (std::size_t i = 0; i < 8; ++i) {
+        cell[2 * i] = chars[i];
+        cell[2 * i + 1] = attr;
+      }
+      row_.set_size(at + 2 * count);
+      dirty_ = true;
+      cur_x_ = Natural(cur_x_ + static_cast<int>(count));
+      return;
+    }
     // Columns from the cursor to the right margin; the character landing in the last one wraps.
     const auto room = static_cast<std::size_t>(MaxCol() + 2 - cur_x_);
     const std::size_t n = std::min(count, room);
@@ -306,7 +333,7 @@ void TPicture::LoadFile(const ByteString& file_name) {
       if (kPlain[ch] && state_.SeqState == 0) {
         const std::uint8_t* run_end = p + 1;
         while (run_end < end && kPlain[*run_end]) ++run_end;
-        WriteRun(p, static_cast<std::size_t>(run_end - p));
+        WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
         p = run_end;
         line_end = false;
         continue;
@@ -332,7 +359,15 @@ void TPicture::LoadFile(const ByteString& file_name) {
       // end or the end-of-file mark, which the loop sees to first.
       const std::uint8_t* params_end = p;
       while (params_end < end && IsParameterByte(*params_end)) ++params_end;
-      state_.SeqParams.append(p, static_cast<std::size_t>(params_end - p));
+      const auto count = static_cast<std::size_t>(params_end - p);
+      ByteString& params = state_.SeqParams;
+      if (count <= 16 && end - p >= 16 && params.size() + 16 <= ByteString::kCapacity) {
+        // The usual short parameters: one fixed-size copy past the text's end, cut by its length.
+        std::memcpy(params.data() + params.size(), p, 16);
+        params.set_size(params.size() + count);
+      } else {
+        params.append(p, count);
+      }
       p = params_end;
       if (p < end && *p != kCr && *p != kLf && *p != kEndOfFile) SequenceByte(*p++);
     }

@@ -93,7 +93,9 @@ class TPicture {
   int MaxCol() const { return win_max_ & 0xFF; }
 
   void WriteChar(std::uint8_t ch);
-  void WriteRun(const std::uint8_t* chars, std::size_t count);
+  // Writes count characters as WriteChar would one by one; readable bytes from chars on may be
+  // read (readable >= count).
+  void WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable);
   void NewRowAtEnd();
   std::size_t RowBytes(profile::Int index) const;
   void Open(profile::Int index) {
