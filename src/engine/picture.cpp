@@ -236,6 +236,7 @@ void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_
     if (row_.size() < at + 2 * n) row_.set_size(at + 2 * n);
     dirty_ = true;
     chars += n;
+    readable -= n;
     count -= n;
     if (n < room) {
       cur_x_ = Natural(cur_x_ + static_cast<int>(n));
