@@ -68,11 +68,11 @@ class ByteString {
     if (n < length_) length_ = static_cast<std::uint8_t>(n);
   }
   // Sets the length directly; bytes past the old length are whatever storage holds.
-  constexpr void set_size(std::size_t n) { length_ = static_cast<std::uint8_t>(std::min(n, kCapacity)); }
-
-  std::string_view view() const {
-    return {reinterpret_cast<const char*>(bytes_.data()), length_};
+  constexpr void set_size(std::size_t n) {
+    length_ = static_cast<std::uint8_t>(std::min(n, kCapacity));
   }
+
+  std::string_view view() const { return {reinterpret_cast<const char*>(bytes_.data()), length_}; }
   std::string str() const { return std::string(view()); }
 
   friend constexpr bool operator==(const ByteString& a, const ByteString& b) {
@@ -84,4 +84,6 @@ class ByteString {
   std::array<std::uint8_t, kCapacity> bytes_{};
 };
 
-inline ByteString operator+(ByteString a, const ByteString& b) { return a += b; }
+inline ByteString operator+(ByteString a, const ByteString& b) {
+  return a += b;
+}
