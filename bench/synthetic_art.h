@@ -33,7 +33,10 @@ inline std::string SyntheticArt(std::size_t size, std::uint32_t seed = 1) {
         if (next(4) == 0) out += "0;";
         if (next(3) == 0) out += "1;";
         out += std::to_string(30 + next(8));
-        if (next(2) == 0) out += ";" + std::to_string(40 + next(8));
+        if (next(2) == 0) {
+          out += ';';
+          out += std::to_string(40 + next(8));
+        }
         out += 'm';
       } else {  // a run of glyphs or letters
         const int n = static_cast<int>(1 + next(6));

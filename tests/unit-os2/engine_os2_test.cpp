@@ -7,7 +7,7 @@
 
 namespace {
 
-void Feed(TPicture& p, std::string_view bytes) {
+void Feed(TPictureView& p, std::string_view bytes) {
   for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
 }
 

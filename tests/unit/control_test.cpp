@@ -5,7 +5,7 @@
 
 namespace {
 
-void Feed(TPicture& p, std::string_view bytes) {
+void Feed(TPictureView& p, std::string_view bytes) {
   for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
 }
 
@@ -98,7 +98,7 @@ TEST(ControlFunctions, EraseLineCutsFromTheCursorWhateverTheParameter) {
 TEST(ControlFunctions, SavedCursorBelongsToTheProgramAndKeepsItsRowModulo256) {
   TParserState state;
   {
-    TPicture before_any_save(state);
+    TPictureView before_any_save(state);
     before_any_save.PlaceCursor(30, 9);
     Feed(before_any_save, "\x1b[u");
     EXPECT_EQ(before_any_save.CurX(), 1);
@@ -110,7 +110,7 @@ TEST(ControlFunctions, SavedCursorBelongsToTheProgramAndKeepsItsRowModulo256) {
   EXPECT_EQ(state.SavedX, 12);
   EXPECT_EQ(state.SavedY, 44);
   // Another picture restores what the first one saved; clearing does not forget it.
-  TPicture other(state);
+  TPictureView other(state);
   Feed(other, "\x1b[u");
   EXPECT_EQ(other.CurX(), 12);
   EXPECT_EQ(other.CurY(), 44);

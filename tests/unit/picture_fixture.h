@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/picture.h"
+#include "engine/picture_view.h"
 
 // A file holding the given bytes, removed again at the end of the test.
 class ScratchFile {
@@ -40,7 +40,7 @@ class ScratchFile {
 // A picture with a parser state of its own, so every test starts from the ground state.
 struct FreshPicture {
   TParserState state;
-  TPicture picture{state};
+  TPictureView picture{state};
 
   // Loads bytes as a file, the way the viewer loads one.
   void Load(std::string_view bytes) {
@@ -70,12 +70,12 @@ inline std::string Blanks(std::size_t n, std::uint8_t attr) {
 }
 
 // The text of row r (counted from 1).
-inline std::string RowText(const TPicture& picture, int r) {
+inline std::string RowText(const TPictureView& picture, int r) {
   auto bytes = picture.Lines().At(static_cast<profile::Int>(r - 1)).bytes();
   return std::string(bytes.begin(), bytes.end());
 }
 
-inline std::vector<std::string> AllRows(const TPicture& picture) {
+inline std::vector<std::string> AllRows(const TPictureView& picture) {
   std::vector<std::string> rows;
   for (profile::Int i = 0; i < picture.Lines().Count(); ++i)
     rows.push_back(RowText(picture, i + 1));

@@ -1,4 +1,4 @@
-#include "engine/picture.h"
+#include "engine/picture_view.h"
 
 #include <algorithm>
 #include <array>
@@ -94,7 +94,7 @@ profile::Int NextParam(ByteString& text) {
   return value;
 }
 
-TPicture::TPicture(TParserState& state) : state_(state) {
+TPictureView::TPictureView(TParserState& state) : state_(state) {
   TextAttr = 7;
   ClearPicture();
   PlaceCursor(1, 1);
@@ -102,18 +102,18 @@ TPicture::TPicture(TParserState& state) : state_(state) {
   win_max_ = 0x184F;  // column 79, row 24
 }
 
-const TLineCollection& TPicture::Lines() const {
+const TLineCollection& TPictureView::Lines() const {
   Commit();
   return lines_;
 }
 
 // --- The open row -----------------------------------------------------------------------------
 
-std::size_t TPicture::RowBytes(profile::Int index) const {
+std::size_t TPictureView::RowBytes(profile::Int index) const {
   return index == open_ ? row_.size() : lines_.At(index).size();
 }
 
-void TPicture::OpenOther(profile::Int index) {
+void TPictureView::OpenOther(profile::Int index) {
   Commit();
   std::span<const std::uint8_t> text = lines_.At(index).bytes();
   std::copy(text.begin(), text.end(), row_.data());
@@ -121,13 +121,13 @@ void TPicture::OpenOther(profile::Int index) {
   open_ = index;
 }
 
-void TPicture::Commit() const {
+void TPictureView::Commit() const {
   if (!dirty_) return;
   SetHeapStr(lines_.At(open_), row_);
   dirty_ = false;
 }
 
-void TPicture::Pad(std::size_t bytes) {
+void TPictureView::Pad(std::size_t bytes) {
   bytes = std::min(bytes, ByteString::kCapacity & ~std::size_t{1});
   const std::size_t from = row_.size();
   const std::uint8_t fill = FillAttr;
@@ -150,13 +150,13 @@ void TPicture::Pad(std::size_t bytes) {
   }
 }
 
-void TPicture::NewRowAtEnd() {
+void TPictureView::NewRowAtEnd() {
   lines_.Insert(PictureLine());
 }
 
 // --- The picture buffer -----------------------------------------------------------------------
 
-void TPicture::ClearPicture() {
+void TPictureView::ClearPicture() {
   lines_.FreeAll();
   open_ = -1;
   dirty_ = false;
@@ -164,7 +164,7 @@ void TPicture::ClearPicture() {
   PlaceCursor(1, 1);
 }
 
-void TPicture::PlaceCursor(profile::Int x, profile::Int y) {
+void TPictureView::PlaceCursor(profile::Int x, profile::Int y) {
   if (x < MinCol() + 1) x = Natural(MinCol() + 1);
   if (y < MinRow() + 1) y = Natural(MinRow() + 1);
   if (x > MaxCol() + 1) x = Natural(MaxCol() + 1);
@@ -182,7 +182,7 @@ void TPicture::PlaceCursor(profile::Int x, profile::Int y) {
   }
 }
 
-void TPicture::WriteChar(std::uint8_t ch) {
+void TPictureView::WriteChar(std::uint8_t ch) {
   Open(Natural(cur_y_ - 1));
   const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
   PadTo(at);
@@ -204,7 +204,7 @@ void TPicture::WriteChar(std::uint8_t ch) {
 }
 
 // The same as WriteChar for each of the characters in turn.
-void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
+void TPictureView::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
   while (count > 0) {
     Open(Natural(cur_y_ - 1));
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
@@ -252,7 +252,7 @@ void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_
   }
 }
 
-void TPicture::WriteText(const ByteString& s) {
+void TPictureView::WriteText(const ByteString& s) {
   std::size_t pos = 0;
   auto put = [&](std::size_t count) {
     Open(Natural(cur_y_ - 1));
@@ -277,11 +277,11 @@ void TPicture::WriteText(const ByteString& s) {
   cur_x_ = Natural(cur_x_ + static_cast<int>(rest));
 }
 
-void TPicture::LineBreak() {
+void TPictureView::LineBreak() {
   PlaceCursor(1, Natural(cur_y_ + 1));
 }
 
-void TPicture::EraseToLineEnd() {
+void TPictureView::EraseToLineEnd() {
   const auto keep = static_cast<std::size_t>(cur_x_ - 1) * 2;
   if (RowBytes(Natural(cur_y_ - 1)) <= keep) return;
   Open(Natural(cur_y_ - 1));
@@ -289,24 +289,24 @@ void TPicture::EraseToLineEnd() {
   dirty_ = true;
 }
 
-void TPicture::SetForeground(std::uint8_t colour) {
+void TPictureView::SetForeground(std::uint8_t colour) {
   if (colour > 15) colour = (colour & 0x0F) | 0x80;
   TextAttr = (TextAttr & 0x70) | colour;
 }
 
-void TPicture::SetBackground(std::uint8_t colour) {
+void TPictureView::SetBackground(std::uint8_t colour) {
   TextAttr = (TextAttr & 0x8F) | ((colour & 7) << 4);
 }
 
-void TPicture::LowIntensity() {
+void TPictureView::LowIntensity() {
   TextAttr &= 0xF7;
 }
 
-void TPicture::HighIntensity() {
+void TPictureView::HighIntensity() {
   TextAttr |= 0x08;
 }
 
-void TPicture::ReverseVideo() {
+void TPictureView::ReverseVideo() {
   LowIntensity();
   const int f = TextAttr & 0x07;
   const int b = (TextAttr & 0x70) >> 4;
@@ -316,7 +316,7 @@ void TPicture::ReverseVideo() {
 
 // --- The parser -------------------------------------------------------------------------------
 
-void TPicture::LoadFile(const ByteString& file_name) {
+void TPictureView::LoadFile(const ByteString& file_name) {
   TextAttr = 7;
   TBufStream stream(file_name, stOpenRead | ShareDenyWrite, kLoadBuffer);
   ClearPicture();
@@ -376,7 +376,7 @@ void TPicture::LoadFile(const ByteString& file_name) {
   }
 }
 
-void TPicture::InterpretByte(std::uint8_t ch) {
+void TPictureView::InterpretByte(std::uint8_t ch) {
   switch (state_.SeqState) {
     case 2:
       SequenceByte(ch);
@@ -403,7 +403,7 @@ void TPicture::InterpretByte(std::uint8_t ch) {
   }
 }
 
-void TPicture::SequenceByte(std::uint8_t ch) {
+void TPictureView::SequenceByte(std::uint8_t ch) {
   if (IsParameterByte(ch)) {
     state_.SeqParams.push_back(ch);  // a full parameter text drops it
     return;
@@ -447,14 +447,14 @@ void TPicture::SequenceByte(std::uint8_t ch) {
   }
 }
 
-void TPicture::EndSequence() {
+void TPictureView::EndSequence() {
   state_.SeqState = 0;
   state_.SeqParams.clear();
 }
 
 // --- The control functions --------------------------------------------------------------------
 
-void TPicture::CursorPosition() {
+void TPictureView::CursorPosition() {
   ParamReader params(state_.SeqParams);
   profile::Int row = params.Next();
   if (row == 0) row = 1;
@@ -466,7 +466,7 @@ void TPicture::CursorPosition() {
   EndSequence();
 }
 
-void TPicture::CursorUp() {
+void TPictureView::CursorUp() {
   profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_y_} - n);
@@ -475,7 +475,7 @@ void TPicture::CursorUp() {
   EndSequence();
 }
 
-void TPicture::CursorDown() {
+void TPictureView::CursorDown() {
   profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_y_} + n);
@@ -484,7 +484,7 @@ void TPicture::CursorDown() {
   EndSequence();
 }
 
-void TPicture::CursorForward() {
+void TPictureView::CursorForward() {
   profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_x_} + n);
@@ -493,7 +493,7 @@ void TPicture::CursorForward() {
   EndSequence();
 }
 
-void TPicture::CursorBack() {
+void TPictureView::CursorBack() {
   profile::Int n = ParamReader(state_.SeqParams).Next();
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_x_} - n);
@@ -502,17 +502,17 @@ void TPicture::CursorBack() {
   EndSequence();
 }
 
-void TPicture::EraseDisplay() {
+void TPictureView::EraseDisplay() {
   ClearPicture();
   EndSequence();
 }
 
-void TPicture::EraseLine() {
+void TPictureView::EraseLine() {
   EraseToLineEnd();
   EndSequence();
 }
 
-void TPicture::SelectRendition() {
+void TPictureView::SelectRendition() {
   // No parameters at all read as a single 0.
   ParamReader params(state_.SeqParams);
   do {
@@ -536,21 +536,21 @@ void TPicture::SelectRendition() {
   EndSequence();
 }
 
-void TPicture::SaveCursor() {
+void TPictureView::SaveCursor() {
   state_.SavedX = static_cast<std::uint8_t>(cur_x_);
   state_.SavedY = static_cast<std::uint8_t>(cur_y_);
   EndSequence();
 }
 
-void TPicture::RestoreCursor() {
+void TPictureView::RestoreCursor() {
   PlaceCursor(state_.SavedX, state_.SavedY);
   EndSequence();
 }
 
-void TPicture::Tab() {
+void TPictureView::Tab() {
   PlaceCursor(Natural((cur_x_ / 8 + 1) * 8), cur_y_);
 }
 
-void TPicture::FormFeed() {
+void TPictureView::FormFeed() {
   ClearPicture();
 }
