@@ -44,7 +44,9 @@ bool IsBlankGlyph(std::uint8_t ch) {
 // Which fields of an attribute the glyph of ch shows: a blank shows only its background. Every
 // other glyph, the full block included, gets its whole attribute: many fonts leave a seam around
 // a block, where a stale background would show.
-unsigned VisibleFields(std::uint8_t ch) { return IsBlankGlyph(ch) ? kBg : kAllFields; }
+unsigned VisibleFields(std::uint8_t ch) {
+  return IsBlankGlyph(ch) ? kBg : kAllFields;
+}
 
 void AppendNumber(std::string& out, int n) {
   char buf[12];

@@ -30,7 +30,9 @@ void RunExitProcs() {
 // The report's wording belongs to the profile; until it is written, a fault ends silently.
 void WriteFaultReport(int, std::uintptr_t, std::uint32_t) {}
 
-[[noreturn]] void EndProcess(int error_number) { _exit(error_number & 0xFF); }
+[[noreturn]] void EndProcess(int error_number) {
+  _exit(error_number & 0xFF);
+}
 
 std::uintptr_t FaultPc(void* context) {
 #if defined(__x86_64__)
@@ -107,13 +109,13 @@ void InstallFaultHandlers() {
   ss.ss_size = sizeof alternate_stack;
   sigaltstack(&ss, nullptr);
 
-  struct sigaction fault{};
+  struct sigaction fault {};
   fault.sa_sigaction = FaultHandler;
   fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&fault.sa_mask);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &fault, nullptr);
 
-  struct sigaction term{};
+  struct sigaction term {};
   term.sa_handler = TerminationHandler;
   sigemptyset(&term.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &term, nullptr);

@@ -12,10 +12,18 @@ namespace {
 
 int order_pipe = -1;
 
-void Mark(char c) { (void)!write(order_pipe, &c, 1); }
-void First() { Mark('1'); }
-void Second() { Mark('2'); }
-void Late() { Mark('L'); }
+void Mark(char c) {
+  (void)!write(order_pipe, &c, 1);
+}
+void First() {
+  Mark('1');
+}
+void Second() {
+  Mark('2');
+}
+void Late() {
+  Mark('L');
+}
 void RegistersLate() {
   Mark('R');
   AddExitProc(Late);
