@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "framework/stream.h"
@@ -46,6 +47,66 @@ constexpr std::array<bool, 256> kPlain = [] {
   return plain;
 }();
 
+// The end of a run of text that starts at p: the first byte from p on that is not plain, or end.
+// Runs are short and of any length, so a byte-at-a-time loop ends on a mispredicted branch nearly
+// every time; eight bytes are looked at in one go instead. Every byte that is not plain is below
+// 0x20, so the first byte below 0x20 in a word (the lowest flag of the word test below is exact)
+// is where the run may end, and the table decides.
+const std::uint8_t* PlainRunEnd(const std::uint8_t* p, const std::uint8_t* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word & (0x80 * kOnes);
+      if (below_blank == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(below_blank) / 8;
+      if (!kPlain[*p]) return p;
+      ++p;
+    }
+  }
+  while (p < end && kPlain[*p]) ++p;
+  return p;
+}
+
+// What one parameter of ESC [ ... m does to an attribute, for 0 to 47 except 7 (reverse video):
+// keep the bits of keep, then set those of set. A table rather than a chain of tests, since the
+// parameters come in no order a branch predictor could learn.
+struct RenditionStep {
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0x00;
+};
+constexpr std::array<RenditionStep, 48> kRendition = [] {
+  std::array<RenditionStep, 48> steps{};
+  steps[0] = {0x00, 0x07};  // light grey on black, no intensity, no blink
+  steps[1] = {0xFF, 0x08};  // intensity
+  steps[5] = {0xFF, 0x80};  // blink
+  for (std::size_t c = 0; c < 8; ++c) {
+    steps[30 + c] = {0xF8, ColourMap[c]};
+    steps[40 + c] = {0x8F, static_cast<std::uint8_t>((ColourMap[c] & 7) << 4)};
+  }
+  return steps;
+}();
+
+std::uint8_t Reversed(std::uint8_t attr) {
+  attr &= 0xF7;  // the intensity is lost
+  const int f = attr & 0x07;
+  const int b = (attr & 0x70) >> 4;
+  const int k = attr & 0x80;
+  return static_cast<std::uint8_t>((f << 4) + b + k);
+}
+
+// The attribute after one parameter of ESC [ ... m; parameters without a meaning change nothing.
+std::uint8_t Rendition(std::uint8_t attr, profile::Int p) {
+  if (p == 7) return Reversed(attr);
+  const auto index = static_cast<std::uint32_t>(p);
+  if (index >= kRendition.size()) return attr;
+  return static_cast<std::uint8_t>((attr & kRendition[index].keep) | kRendition[index].set);
+}
+
 }  // namespace
 
 TParserState& ProgramParserState() {
@@ -68,7 +129,8 @@ namespace {
 // and the sequence's end empties it anyway.
 class ParamReader {
  public:
-  explicit ParamReader(const ByteString& text) : text_(text) {}
+  explicit ParamReader(const ByteString& text) : text_(text.data(), text.size()) {}
+  explicit ParamReader(std::span<const std::uint8_t> text) : text_(text) {}
   bool Empty() const { return position_ >= text_.size(); }
   std::size_t Position() const { return position_; }
   profile::Int Next() {
@@ -81,7 +143,7 @@ class ParamReader {
   }
 
  private:
-  const ByteString& text_;
+  std::span<const std::uint8_t> text_;
   std::size_t position_ = 0;
 };
 
@@ -307,11 +369,7 @@ void TPictureView::HighIntensity() {
 }
 
 void TPictureView::ReverseVideo() {
-  LowIntensity();
-  const int f = TextAttr & 0x07;
-  const int b = (TextAttr & 0x70) >> 4;
-  const int k = TextAttr & 0x80;
-  TextAttr = static_cast<std::uint8_t>((f << 4) + b + k);
+  TextAttr = Reversed(TextAttr);
 }
 
 // --- The parser -------------------------------------------------------------------------------
@@ -332,8 +390,7 @@ void TPictureView::LoadFile(const ByteString& file_name) {
     while (p < end) {
       const std::uint8_t ch = *p;
       if (kPlain[ch] && state_.SeqState == 0) {
-        const std::uint8_t* run_end = p + 1;
-        while (run_end < end && kPlain[*run_end]) ++run_end;
+        const std::uint8_t* run_end = PlainRunEnd(p + 1, end);
         WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
         p = run_end;
         line_end = false;
@@ -348,6 +405,10 @@ void TPictureView::LoadFile(const ByteString& file_name) {
       }
       line_end = false;
       if (ch == kEsc && state_.SeqState == 0 && end - p >= 2 && p[1] == '[') {
+        if (const std::uint8_t* after = QuickSequence(p + 2, end)) {
+          p = after;
+          continue;
+        }
         state_.SeqParams.clear();
         state_.SeqState = 2;
         p += 2;
@@ -374,6 +435,44 @@ void TPictureView::LoadFile(const ByteString& file_name) {
     }
     stream.Skip(buffered.size());
   }
+}
+
+// ESC [ ... m and ESC [ n C, most of what pictures are made of besides text, read straight from
+// the buffer when it holds the whole sequence: the general way stores the parameters, reads the
+// final byte and then reads the parameters again. The parameters start at p. Returns the byte
+// after the sequence, or null, having changed nothing, for a sequence to be read the general way:
+// any other, one running past the buffer or one whose parameters would not all be kept.
+const std::uint8_t* TPictureView::QuickSequence(const std::uint8_t* p, const std::uint8_t* end) {
+  const std::uint8_t* const params = p;
+  // The rendition is worked out as the parameters go by and kept only if the final byte is "m".
+  std::uint8_t attr = TextAttr;
+  std::uint32_t value = 0;  // modulo 2^32, as ParamReader reads it
+  for (; p < end; ++p) {
+    const std::uint8_t ch = *p;
+    if (IsDigit(ch)) {
+      value = value * 10 + static_cast<std::uint32_t>(ch - '0');
+    } else if (ch == ';') {
+      attr = Rendition(attr, static_cast<profile::Int>(value));
+      value = 0;
+    } else {
+      break;
+    }
+  }
+  const auto count = static_cast<std::size_t>(p - params);
+  if (p == end || count > ByteString::kCapacity) return nullptr;
+  if (*p == 'm') {
+    // A trailing ";" adds no parameter; no parameters at all read as one 0.
+    if (count == 0 || p[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
+    TextAttr = attr;
+    state_.SeqParams.clear();  // as the sequence's end leaves it
+    return p + 1;
+  }
+  if (*p == 'C') {
+    MoveForward(ParamReader(std::span<const std::uint8_t>(params, count)).Next());
+    state_.SeqParams.clear();
+    return p + 1;
+  }
+  return nullptr;
 }
 
 void TPictureView::InterpretByte(std::uint8_t ch) {
@@ -485,12 +584,15 @@ void TPictureView::CursorDown() {
 }
 
 void TPictureView::CursorForward() {
-  profile::Int n = ParamReader(state_.SeqParams).Next();
+  MoveForward(ParamReader(state_.SeqParams).Next());
+  EndSequence();
+}
+
+void TPictureView::MoveForward(profile::Int n) {
   if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_x_} + n);
   if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
   PlaceCursor(target, cur_y_);
-  EndSequence();
 }
 
 void TPictureView::CursorBack() {
@@ -516,22 +618,7 @@ void TPictureView::SelectRendition() {
   // No parameters at all read as a single 0.
   ParamReader params(state_.SeqParams);
   do {
-    const profile::Int p = params.Next();
-    if (p == 0) {
-      LowIntensity();
-      SetForeground(7);
-      SetBackground(0);
-    } else if (p == 1) {
-      HighIntensity();
-    } else if (p == 5) {
-      TextAttr |= 0x80;
-    } else if (p == 7) {
-      ReverseVideo();
-    } else if (p >= 30 && p <= 37) {
-      TextAttr = (TextAttr & 0xF8) | ColourMap[static_cast<std::size_t>(p - 30)];
-    } else if (p >= 40 && p <= 47) {
-      SetBackground(ColourMap[static_cast<std::size_t>(p - 40)]);
-    }
+    TextAttr = Rendition(TextAttr, params.Next());
   } while (!params.Empty());
   EndSequence();
 }

@@ -93,6 +93,8 @@ class TPictureView {
   int MaxCol() const { return win_max_ & 0xFF; }
 
   void WriteChar(std::uint8_t ch);
+  const std::uint8_t* QuickSequence(const std::uint8_t* p, const std::uint8_t* end);
+  void MoveForward(profile::Int n);
   // Writes count characters as WriteChar would one by one; readable bytes from chars on may be
   // read (readable >= count).
   void WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable);
