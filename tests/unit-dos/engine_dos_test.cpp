@@ -9,10 +9,6 @@
 
 namespace {
 
-void Feed(TPictureView& p, std::string_view bytes) {
-  for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
-}
-
 TEST(Engine16, ParametersAreReadModulo65536AsSigned) {
   struct Case {
     const char* text;
@@ -32,24 +28,12 @@ TEST(Engine16, ParametersAreReadModulo65536AsSigned) {
 }
 
 TEST(Engine16, WrappedParametersMoveTheCursor) {
-  struct Case {
-    int x, y;
-    const char* sequence;
-    int cur_x, cur_y;
-  };
-  const Case cases[] = {
+  const MoveCase cases[] = {
       {3, 5, "\x1b[65537A", 3, 4},       {10, 2, "\x1b[40000D", 80, 2},
       {10, 2, "\x1b[40000C", 1, 2},      {3, 5, "\x1b[40000B", 3, 1},
       {9, 9, "\x1b[65535;65535H", 1, 1}, {1, 10000, "\x1b[40000A", 1, 1},  // 35536 wraps
   };
-  for (const Case& c : cases) {
-    FreshPicture f;
-    f.picture.PlaceCursor(static_cast<profile::Int>(c.x), static_cast<profile::Int>(c.y));
-    Feed(f.picture, c.sequence);
-    SCOPED_TRACE(testing::PrintToString(c.sequence));
-    EXPECT_EQ(f.picture.CurX(), c.cur_x);
-    EXPECT_EQ(f.picture.CurY(), c.cur_y);
-  }
+  ExpectMoves(cases);
 }
 
 TEST(Engine16DeathTest, AMoveFarBelowThePictureEndsWithError214) {

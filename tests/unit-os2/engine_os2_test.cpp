@@ -7,10 +7,6 @@
 
 namespace {
 
-void Feed(TPictureView& p, std::string_view bytes) {
-  for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
-}
-
 TEST(Engine32, ParametersAreReadModulo2To32AsSigned) {
   struct Case {
     const char* text;
@@ -30,25 +26,13 @@ TEST(Engine32, ParametersAreReadModulo2To32AsSigned) {
 }
 
 TEST(Engine32, LargeParametersMoveTheCursorWithoutWrappingAt16Bits) {
-  struct Case {
-    int x, y;
-    const char* sequence;
-    int cur_x, cur_y;
-  };
-  const Case cases[] =
+  const MoveCase cases[] =
       {
           {3, 5, "\x1b[65537A", 3, 1},      {10, 2, "\x1b[40000D", 1, 2},
           {10, 2, "\x1b[40000C", 1, 2},     {3, 5, "\x1b[40000B", 3, 25},
           {1, 1, "\x1b[2147483649A", 1, 1},  // 1 + 2147483647 wraps below 1
       };
-  for (const Case& c : cases) {
-    FreshPicture f;
-    f.picture.PlaceCursor(static_cast<profile::Int>(c.x), static_cast<profile::Int>(c.y));
-    Feed(f.picture, c.sequence);
-    SCOPED_TRACE(testing::PrintToString(c.sequence));
-    EXPECT_EQ(f.picture.CurX(), c.cur_x);
-    EXPECT_EQ(f.picture.CurY(), c.cur_y);
-  }
+  ExpectMoves(cases);
 }
 
 TEST(Engine32DeathTest, AMoveBeyondTheLargestPictureEndsWithError214) {

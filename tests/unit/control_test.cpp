@@ -5,17 +5,8 @@
 
 namespace {
 
-void Feed(TPictureView& p, std::string_view bytes) {
-  for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
-}
-
 TEST(ControlFunctions, CursorMovesClampToThePage) {
-  struct Case {
-    int x, y;  // where the cursor starts
-    const char* sequence;
-    int cur_x, cur_y;
-  };
-  const Case cases[] = {
+  const MoveCase cases[] = {
       {10, 5, "\x1b[H", 1, 1},     {10, 5, "\x1b[0;0H", 1, 1}, {1, 1, "\x1b[30;99H", 80, 25},
       {1, 1, "\x1b[5;10f", 10, 5}, {1, 1, "\x1b[;7H", 7, 1},   {1, 1, "\x1b[3H", 1, 3},
       {1, 1, "\x1b[3;4;5H", 4, 3}, {1, 40, "\x1b[B", 1, 25},   {1, 40, "\x1b[3A", 1, 37},
@@ -24,16 +15,7 @@ TEST(ControlFunctions, CursorMovesClampToThePage) {
       {78, 2, "\x1b[C", 79, 2},    {10, 2, "\x1b[3D", 7, 2},   {10, 2, "\x1b[20D", 1, 2},
       {10, 2, "\x1b[D", 9, 2},     {10, 2, "\x1b[0D", 9, 2},
   };
-  for (const Case& c : cases) {
-    FreshPicture f;
-    f.picture.PlaceCursor(static_cast<profile::Int>(c.x), static_cast<profile::Int>(c.y));
-    Feed(f.picture, c.sequence);
-    SCOPED_TRACE(testing::PrintToString(c.sequence));
-    EXPECT_EQ(f.picture.CurX(), c.cur_x);
-    EXPECT_EQ(f.picture.CurY(), c.cur_y);
-    EXPECT_GE(f.picture.Lines().Count(), c.cur_y + 1);
-    EXPECT_EQ(f.state.SeqState, 0);
-  }
+  ExpectMoves(cases);
 }
 
 TEST(ControlFunctions, RelativeMovesCreateAndPadTheTargetRow) {

@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/picture_view.h"
 
@@ -80,4 +83,29 @@ inline std::vector<std::string> AllRows(const TPictureView& picture) {
   for (profile::Int i = 0; i < picture.Lines().Count(); ++i)
     rows.push_back(RowText(picture, i + 1));
   return rows;
+}
+
+// Feeds bytes to the parser one at a time, as they would arrive from a file.
+inline void Feed(TPictureView& p, std::string_view bytes) {
+  for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
+}
+
+// A cursor move: from (x, y), the sequence leaves the cursor at (cur_x, cur_y).
+struct MoveCase {
+  int x, y;
+  const char* sequence;
+  int cur_x, cur_y;
+};
+
+inline void ExpectMoves(std::span<const MoveCase> cases) {
+  for (const MoveCase& c : cases) {
+    FreshPicture f;
+    f.picture.PlaceCursor(static_cast<profile::Int>(c.x), static_cast<profile::Int>(c.y));
+    Feed(f.picture, c.sequence);
+    SCOPED_TRACE(testing::PrintToString(c.sequence));
+    EXPECT_EQ(f.picture.CurX(), c.cur_x);
+    EXPECT_EQ(f.picture.CurY(), c.cur_y);
+    EXPECT_GE(f.picture.Lines().Count(), c.cur_y + 1);
+    EXPECT_EQ(f.state.SeqState, 0);
+  }
 }
