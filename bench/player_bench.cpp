@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "console/recording_backend.h"
 #include "player/interpreter.h"
+#include "pty_spawn.h"
 #include "synthetic_art.h"
 
 namespace {
@@ -96,27 +97,12 @@ BENCHMARK(BM_InterpreterLighthouse)
 // answering the cursor-position question the console asks at start. Answers the bytes the
 // terminal received, or -1.
 long long PlayInPty(const std::string& path, bool true_color) {
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
-  const std::string program = ZOETROPE_OS2;
-  const char* argv[] = {program.c_str(), path.c_str(), nullptr};
-  const char* envp[] = {"TERM=xterm-256color", true_color ? "COLORTERM=truecolor" : nullptr,
-                        nullptr};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    if (slave > 2) ::close(slave);
-    ::close(master);
-    ::execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(envp));
-    ::_exit(127);
-  }
+  std::vector<std::string> env{"TERM=xterm-256color"};
+  if (true_color) env.push_back("COLORTERM=truecolor");
+  const PtyChild child = SpawnInPty({ZOETROPE_OS2, path}, env, 80, 25);
+  if (child.pid < 0) return -1;
+  const int master = child.master, slave = child.slave;
+  const pid_t pid = child.pid;
   ::close(slave);  // the master reads EIO once the program has gone
   long long total = 0;
   bool answered = false;

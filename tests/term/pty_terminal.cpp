@@ -1,5 +1,7 @@
 #include "pty_terminal.h"
 
+#include "pty_spawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -242,43 +244,15 @@ RunResult RunInTerminal(const RunOptions& options) {
   terminal.Feed(options.screen);
   terminal.TakeReplies();
 
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(options.cols);
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+  PtyChild child = SpawnInPty(options.argv, ProgramEnvironment(options), options.cols, options.rows,
+                              options.cwd);
+  if (child.pid < 0) {
     result.timed_out = true;
     return result;
   }
-  ::tcgetattr(slave, &result.before);
-
-  // Everything the child needs is built before fork: only async-signal-safe calls after it.
-  std::vector<std::string> env_strings = ProgramEnvironment(options);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const char* cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    if (slave > 2) ::close(slave);
-    ::close(master);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGPIPE, SIG_DFL);
-    if (cwd && ::chdir(cwd) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  const int master = child.master, slave = child.slave;
+  const pid_t pid = child.pid;
+  result.before = child.before;
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;

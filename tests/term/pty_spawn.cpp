@@ -1,0 +1,46 @@
+#include "pty_spawn.h"
+
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+PtyChild SpawnInPty(const std::vector<std::string>& argv_strings,
+                    const std::vector<std::string>& env_strings, int cols, int rows,
+                    const std::string& cwd_string) {
+  PtyChild child;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (::openpty(&child.master, &child.slave, nullptr, nullptr, &size) != 0) return child;
+  ::tcgetattr(child.slave, &child.before);
+
+  // Everything the child needs is built before fork: only async-signal-safe calls after it.
+  std::vector<char*> argv, envp;
+  for (const std::string& a : argv_strings) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env_strings) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const char* cwd = cwd_string.empty() ? nullptr : cwd_string.c_str();
+  const int master = child.master, slave = child.slave;
+
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    if (slave > 2) ::close(slave);
+    ::close(master);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (cwd && ::chdir(cwd) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return child;
+}

@@ -1,0 +1,22 @@
+// Starting a program on a fresh pseudo-terminal that becomes its controlling terminal, shared by
+// the terminal tests and the player benchmark.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+struct PtyChild {
+  pid_t pid = -1;
+  int master = -1;  // the terminal's side: read what the program writes, write what it reads
+  int slave = -1;   // kept open by the caller, so the terminal's modes can be read after exit
+  termios before{};  // the terminal's modes before the program started
+};
+
+// Starts argv[0] with exactly env as its environment, in a new session on a cols x rows pty, in
+// cwd when it is not empty, with default signal actions and nothing blocked. pid is -1 when the
+// pty cannot be had.
+PtyChild SpawnInPty(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    int cols, int rows, const std::string& cwd = "");
