@@ -141,6 +141,11 @@ class ParamReader {
     if (position_ < text_.size()) ++position_;  // the separator
     return static_cast<profile::Int>(value);
   }
+  // A count: missing or 0 means 1.
+  profile::Int Count() {
+    const profile::Int n = Next();
+    return n == 0 ? profile::Int{1} : n;
+  }
 
  private:
   std::span<const std::uint8_t> text_;
@@ -468,7 +473,7 @@ const std::uint8_t* TPictureView::QuickSequence(const std::uint8_t* p, const std
     return p + 1;
   }
   if (*p == 'C') {
-    MoveForward(ParamReader(std::span<const std::uint8_t>(params, count)).Next());
+    MoveForward(ParamReader(std::span<const std::uint8_t>(params, count)).Count());
     state_.SeqParams.clear();
     return p + 1;
   }
@@ -566,8 +571,7 @@ void TPictureView::CursorPosition() {
 }
 
 void TPictureView::CursorUp() {
-  profile::Int n = ParamReader(state_.SeqParams).Next();
-  if (n == 0) n = 1;
+  const profile::Int n = ParamReader(state_.SeqParams).Count();
   profile::Int target = Natural(std::int64_t{cur_y_} - n);
   if (target < 1) target = 1;
   PlaceCursor(cur_x_, target);
@@ -575,8 +579,7 @@ void TPictureView::CursorUp() {
 }
 
 void TPictureView::CursorDown() {
-  profile::Int n = ParamReader(state_.SeqParams).Next();
-  if (n == 0) n = 1;
+  const profile::Int n = ParamReader(state_.SeqParams).Count();
   profile::Int target = Natural(std::int64_t{cur_y_} + n);
   if (target > kPageRows) target = kPageRows;
   PlaceCursor(cur_x_, target);
@@ -584,20 +587,18 @@ void TPictureView::CursorDown() {
 }
 
 void TPictureView::CursorForward() {
-  MoveForward(ParamReader(state_.SeqParams).Next());
+  MoveForward(ParamReader(state_.SeqParams).Count());
   EndSequence();
 }
 
 void TPictureView::MoveForward(profile::Int n) {
-  if (n == 0) n = 1;
   profile::Int target = Natural(std::int64_t{cur_x_} + n);
   if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
   PlaceCursor(target, cur_y_);
 }
 
 void TPictureView::CursorBack() {
-  profile::Int n = ParamReader(state_.SeqParams).Next();
-  if (n == 0) n = 1;
+  const profile::Int n = ParamReader(state_.SeqParams).Count();
   profile::Int target = Natural(std::int64_t{cur_x_} - n);
   if (target < 1) target = 1;
   PlaceCursor(target, cur_y_);

@@ -94,6 +94,7 @@ class TPictureView {
 
   void WriteChar(std::uint8_t ch);
   const std::uint8_t* QuickSequence(const std::uint8_t* p, const std::uint8_t* end);
+  // Moves n columns right (n already a count: at least 1 for a missing or 0 parameter).
   void MoveForward(profile::Int n);
   // Writes count characters as WriteChar would one by one; readable bytes from chars on may be
   // read (readable >= count).
