@@ -10,8 +10,8 @@
 
 struct PtyChild {
   pid_t pid = -1;
-  int master = -1;  // the terminal's side: read what the program writes, write what it reads
-  int slave = -1;   // kept open by the caller, so the terminal's modes can be read after exit
+  int master = -1;   // the terminal's side: read what the program writes, write what it reads
+  int slave = -1;    // kept open by the caller, so the terminal's modes can be read after exit
   termios before{};  // the terminal's modes before the program started
 };
 
