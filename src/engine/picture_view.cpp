@@ -91,17 +91,9 @@ constexpr std::array<RenditionStep, 48> kRendition = [] {
   return steps;
 }();
 
-std::uint8_t Reversed(std::uint8_t attr) {
-  attr &= 0xF7;  // the intensity is lost
-  const int f = attr & 0x07;
-  const int b = (attr & 0x70) >> 4;
-  const int k = attr & 0x80;
-  return static_cast<std::uint8_t>((f << 4) + b + k);
-}
-
 // The attribute after one parameter of ESC [ ... m; parameters without a meaning change nothing.
 std::uint8_t Rendition(std::uint8_t attr, profile::Int p) {
-  if (p == 7) return Reversed(attr);
+  if (p == 7) return ReversedAttr(attr);
   const auto index = static_cast<std::uint32_t>(p);
   if (index >= kRendition.size()) return attr;
   return static_cast<std::uint8_t>((attr & kRendition[index].keep) | kRendition[index].set);
@@ -374,7 +366,7 @@ void TPictureView::HighIntensity() {
 }
 
 void TPictureView::ReverseVideo() {
-  TextAttr = Reversed(TextAttr);
+  TextAttr = ReversedAttr(TextAttr);
 }
 
 // --- The parser -------------------------------------------------------------------------------

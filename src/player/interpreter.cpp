@@ -165,8 +165,7 @@ void Interpreter::SelectGraphicRendition() {
     } else if (v == 5) {
       attr |= 0x80;
     } else if (v == 7) {
-      // Intensity off, foreground and background swapped, blink kept.
-      attr = static_cast<std::uint8_t>((attr & 0x80) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+      attr = ReversedAttr(attr);
     } else if (v >= 30 && v <= 37) {
       attr = static_cast<std::uint8_t>((attr & ~0x07) | ColourMap[v - 30]);
     } else if (v >= 40 && v <= 47) {

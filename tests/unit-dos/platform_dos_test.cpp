@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../unit/first_argument.h"
 #include "../unit/platform_temp_dir.h"
 #include "dos_clock.h"
 #include "support/platform.h"
@@ -86,12 +87,6 @@ TEST(DosClockTest, ReadsMillisecondsOfTheDay) {
   const std::int32_t ms = ClockMs();
   EXPECT_GE(ms, 0);
   EXPECT_LE(ms, 86399946);
-}
-
-ByteString First(std::vector<std::string> args) {
-  std::vector<const char*> argv{"zoetrope-dos"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  return FirstArgument(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(DosArgumentTest, FirstRunAboveBlankOfTheTail) {

@@ -3,16 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "../unit/first_argument.h"
 #include "../unit/platform_temp_dir.h"
 #include "support/platform.h"
 
 namespace {
-
-ByteString First(std::vector<std::string> args) {
-  std::vector<const char*> argv{"zoetrope-os2"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  return FirstArgument(static_cast<int>(argv.size()), argv.data());
-}
 
 TEST(Os2ArgumentTest, QuotedRunsStayOneArgument) {
   struct Case {
