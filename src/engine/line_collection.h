@@ -1,7 +1,7 @@
 // The picture's rows: each row a text of character/attribute byte pairs, null when it has none.
 #pragma once
 
-#include "framework/collection.h"
+#include "objects/collection.h"
 #include "support/heapstring.h"
 
 using PictureLine = HeapString;

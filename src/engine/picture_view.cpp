@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "framework/stream.h"
+#include "objects/stream.h"
 #include "support/colour_map.h"
 #include "support/text.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/line_collection.h"
-#include "framework/collection.h"
+#include "objects/collection.h"
 
 namespace {
 

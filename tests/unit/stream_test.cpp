@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/stream.h"
+#include "objects/stream.h"
 #include "picture_fixture.h"
 
 namespace {

@@ -1,0 +1,42 @@
+// What the windowing framework needs of a terminal: its size, input as events, and a way to show
+// a whole screen of cells. The real driver works a terminal in raw mode; tests hand the
+// framework a scripted fake.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "console/console.h"
+#include "console/input_event.h"
+
+namespace console {
+
+class TerminalDriver {
+ public:
+  virtual ~TerminalDriver() = default;
+
+  // The screen's size in cells.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+
+  // Waits at most timeout_ms (0: only looks, negative: without limit) for input and returns
+  // what came, in order; empty when nothing did. A resize shows as a kResize event (the size
+  // above already the new one), a continue after a stop as kResume.
+  virtual std::vector<InputEvent> Wait(int timeout_ms) = 0;
+
+  // Makes the terminal show cells (width x height, row after row), sending only what differs
+  // from what it shows now, in one write. The cursor is hidden when cursor_visible is false,
+  // else it stands at the 0-based cursor_x, cursor_y.
+  virtual void Show(std::span<const Cell> cells, int width, int height, bool cursor_visible,
+                    int cursor_x, int cursor_y) = 0;
+
+  // Forgets what the terminal shows, so the next Show sends every cell (after a resume, or when
+  // something else may have drawn on the terminal).
+  virtual void Invalidate() = 0;
+
+  // Milliseconds of a monotonic clock, for double clicks and auto-repeat.
+  virtual std::uint32_t NowMs() const = 0;
+};
+
+}  // namespace console
