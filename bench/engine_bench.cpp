@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/picture_view.h"
+#include "engine/picture.h"
 #include "synthetic_art.h"
 
 namespace {
@@ -81,7 +81,7 @@ const ArtFile& Art() {
   return file;
 }
 
-std::size_t CellBytes(const TPictureView& picture) {
+std::size_t CellBytes(const TPicture& picture) {
   std::size_t total = 0;
   for (profile::Int i = 0; i < picture.Lines().Count(); ++i) total += picture.Lines().At(i).size();
   return total;
@@ -93,7 +93,7 @@ void EngineLoad(benchmark::State& state) {
   std::size_t cells = 0;
   for (auto _ : state) {
     TParserState parser;
-    TPictureView picture(parser);
+    TPicture picture(parser);
     picture.LoadFile(art.name());
     rows = static_cast<std::size_t>(picture.Lines().Count());
     benchmark::DoNotOptimize(rows);
@@ -162,7 +162,7 @@ void EngineMemory(benchmark::State& state) {
       Figures f{};
       {
         TParserState parser;
-        TPictureView picture(parser);
+        TPicture picture(parser);
         picture.LoadFile(art.name());
         f.cell_bytes = static_cast<long>(CellBytes(picture));
         f.heap_bytes = static_cast<long>(mallinfo2().uordblks - heap_before);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/picture_view.h"
+#include "engine/picture.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
 
   TParserState state;
-  TPictureView picture(state);
+  TPicture picture(state);
   picture.LoadFile(ByteString(name));
 
   const TLineCollection& lines = picture.Lines();

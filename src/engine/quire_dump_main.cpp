@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/picture_view.h"
+#include "engine/picture.h"
 #include "profile.h"
 #include "support/platform.h"
 #include "support/terminate.h"
@@ -14,7 +14,7 @@ void AppendNumber(std::string& out, long long value) {
   out += std::to_string(value);
 }
 
-std::string PictureJson(const TPictureView& picture) {
+std::string PictureJson(const TPicture& picture) {
   static constexpr char kHex[] = "0123456789abcdef";
   const TLineCollection& lines = picture.Lines();
   std::string out = "{\"cursor\":[";
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: file not found: %s\n", program.c_str(), name.str().c_str());
     Halt(1);
   }
-  TPictureView picture;
+  TPicture picture;
   picture.LoadFile(name);
   const std::string json = PictureJson(picture);
   std::fwrite(json.data(), 1, json.size(), stdout);

@@ -80,7 +80,7 @@ TEST(ControlFunctions, EraseLineCutsFromTheCursorWhateverTheParameter) {
 TEST(ControlFunctions, SavedCursorBelongsToTheProgramAndKeepsItsRowModulo256) {
   TParserState state;
   {
-    TPictureView before_any_save(state);
+    TPicture before_any_save(state);
     before_any_save.PlaceCursor(30, 9);
     Feed(before_any_save, "\x1b[u");
     EXPECT_EQ(before_any_save.CurX(), 1);
@@ -92,7 +92,7 @@ TEST(ControlFunctions, SavedCursorBelongsToTheProgramAndKeepsItsRowModulo256) {
   EXPECT_EQ(state.SavedX, 12);
   EXPECT_EQ(state.SavedY, 44);
   // Another picture restores what the first one saved; clearing does not forget it.
-  TPictureView other(state);
+  TPicture other(state);
   Feed(other, "\x1b[u");
   EXPECT_EQ(other.CurX(), 12);
   EXPECT_EQ(other.CurY(), 44);

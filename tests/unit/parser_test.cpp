@@ -19,7 +19,7 @@ TEST(LoadFile, EachBreakingCrOrLfSwallowsOneThatFollowsIt) {
   };
   for (const Case& c : cases) {
     auto f = Loaded("a" + c.between + "b");
-    const TPictureView& p = f->picture;
+    const TPicture& p = f->picture;
     SCOPED_TRACE(testing::PrintToString(c.between));
     EXPECT_EQ(p.CurY(), 1 + c.breaks);
     EXPECT_EQ(p.Lines().Count(), 2 + c.breaks);

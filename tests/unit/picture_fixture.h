@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/picture_view.h"
+#include "engine/picture.h"
 
 // A file holding the given bytes, removed again at the end of the test.
 class ScratchFile {
@@ -43,7 +43,7 @@ class ScratchFile {
 // A picture with a parser state of its own, so every test starts from the ground state.
 struct FreshPicture {
   TParserState state;
-  TPictureView picture{state};
+  TPicture picture{state};
 
   // Loads bytes as a file, the way the viewer loads one.
   void Load(std::string_view bytes) {
@@ -73,12 +73,12 @@ inline std::string Blanks(std::size_t n, std::uint8_t attr) {
 }
 
 // The text of row r (counted from 1).
-inline std::string RowText(const TPictureView& picture, int r) {
+inline std::string RowText(const TPicture& picture, int r) {
   auto bytes = picture.Lines().At(static_cast<profile::Int>(r - 1)).bytes();
   return std::string(bytes.begin(), bytes.end());
 }
 
-inline std::vector<std::string> AllRows(const TPictureView& picture) {
+inline std::vector<std::string> AllRows(const TPicture& picture) {
   std::vector<std::string> rows;
   for (profile::Int i = 0; i < picture.Lines().Count(); ++i)
     rows.push_back(RowText(picture, i + 1));
@@ -86,7 +86,7 @@ inline std::vector<std::string> AllRows(const TPictureView& picture) {
 }
 
 // Feeds bytes to the parser one at a time, as they would arrive from a file.
-inline void Feed(TPictureView& p, std::string_view bytes) {
+inline void Feed(TPicture& p, std::string_view bytes) {
   for (char b : bytes) p.InterpretByte(static_cast<std::uint8_t>(b));
 }
 

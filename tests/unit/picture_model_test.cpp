@@ -84,7 +84,7 @@ struct ModelPicture {
   }
 };
 
-void ExpectSame(const ModelPicture& model, const TPictureView& picture, int step) {
+void ExpectSame(const ModelPicture& model, const TPicture& picture, int step) {
   ASSERT_EQ(picture.CurX(), model.CurX) << "step " << step;
   ASSERT_EQ(picture.CurY(), model.CurY) << "step " << step;
   ASSERT_EQ(picture.TextAttr, model.TextAttr) << "step " << step;
@@ -103,7 +103,7 @@ TEST(PictureModel, OpenRowGivesTheSameRowsAsRebuildingEveryChange) {
     std::mt19937 random(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     FreshPicture f;
-    TPictureView& picture = f.picture;
+    TPicture& picture = f.picture;
     ModelPicture model;
     for (int step = 0; step < 400; ++step) {
       const int op = pick(0, 99);

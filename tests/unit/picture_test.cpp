@@ -7,7 +7,7 @@ namespace {
 
 TEST(Picture, StartsAndClearsToTwoEmptyRowsWithTheCursorHome) {
   FreshPicture f;
-  TPictureView& p = f.picture;
+  TPicture& p = f.picture;
   EXPECT_EQ(p.Lines().Count(), 2);
   EXPECT_EQ(AllRows(p), (std::vector<std::string>{"", ""}));
   EXPECT_EQ(p.CurX(), 1);
@@ -41,7 +41,7 @@ TEST(Picture, PlaceCursorClampsCreatesRowsAndPads) {
   };
   for (const Case& c : cases) {
     FreshPicture f;
-    TPictureView& p = f.picture;
+    TPicture& p = f.picture;
     p.FillAttr = 0x00;  // blanks carry the fill attribute even when it is 0
     p.PlaceCursor(static_cast<profile::Int>(c.x), static_cast<profile::Int>(c.y));
     SCOPED_TRACE(testing::Message() << "PlaceCursor(" << c.x << ", " << c.y << ")");
@@ -58,7 +58,7 @@ TEST(Picture, PlaceCursorClampsCreatesRowsAndPads) {
 
 TEST(Picture, PlaceCursorNeverShortensARow) {
   FreshPicture f;
-  TPictureView& p = f.picture;
+  TPicture& p = f.picture;
   p.WriteText(ByteString("0123456789"));
   p.FillAttr = 0x40;
   p.PlaceCursor(3, 1);
@@ -70,7 +70,7 @@ TEST(Picture, PlaceCursorNeverShortensARow) {
 
 TEST(Picture, WritingPutsCellsAtTheCursorAndWrapsAtColumn80) {
   FreshPicture f;
-  TPictureView& p = f.picture;
+  TPicture& p = f.picture;
   const std::string eighty(80, '#');
   p.WriteText(ByteString(eighty));
   EXPECT_EQ(RowText(p, 1), Cells(eighty, 7));
@@ -98,7 +98,7 @@ TEST(Picture, WritingPutsCellsAtTheCursorAndWrapsAtColumn80) {
 
 TEST(Picture, ALongTextFillsRowAfterRowPaddingTheFirst) {
   FreshPicture f;
-  TPictureView& p = f.picture;
+  TPicture& p = f.picture;
   p.FillAttr = 0x10;
   p.PlaceCursor(75, 1);
   std::string text;
@@ -115,7 +115,7 @@ TEST(Picture, ALongTextFillsRowAfterRowPaddingTheFirst) {
 
 TEST(Picture, LineBreakGoesToColumn1OfTheNextRowAndKeepsItsCells) {
   FreshPicture f;
-  TPictureView& p = f.picture;
+  TPicture& p = f.picture;
   p.PlaceCursor(1, 2);
   p.WriteText(ByteString("below"));
   p.PlaceCursor(30, 1);
@@ -128,7 +128,7 @@ TEST(Picture, LineBreakGoesToColumn1OfTheNextRowAndKeepsItsCells) {
 
 TEST(Picture, EraseToLineEndCutsAtTheCursor) {
   FreshPicture f;
-  TPictureView& p = f.picture;
+  TPicture& p = f.picture;
   p.WriteText(ByteString("0123456789"));
   p.PlaceCursor(5, 1);
   p.EraseToLineEnd();
@@ -147,25 +147,25 @@ TEST(Picture, AttributeOperations) {
   struct Case {
     const char* what;
     std::uint8_t before;
-    void (*op)(TPictureView&);
+    void (*op)(TPicture&);
     std::uint8_t after;
   };
   const Case cases[] = {
-      {"SetForeground(20)", 0x17, [](TPictureView& p) { p.SetForeground(20); }, 0x94},
-      {"SetForeground(9)", 0x97, [](TPictureView& p) { p.SetForeground(9); }, 0x19},
-      {"SetForeground(255)", 0x20, [](TPictureView& p) { p.SetForeground(255); }, 0xAF},
-      {"SetBackground(14)", 0x8F, [](TPictureView& p) { p.SetBackground(14); }, 0xEF},
-      {"SetBackground(0)", 0xFF, [](TPictureView& p) { p.SetBackground(0); }, 0x8F},
-      {"LowIntensity", 0xFF, [](TPictureView& p) { p.LowIntensity(); }, 0xF7},
-      {"HighIntensity", 0x10, [](TPictureView& p) { p.HighIntensity(); }, 0x18},
-      {"ReverseVideo", 0x1E, [](TPictureView& p) { p.ReverseVideo(); }, 0x61},
+      {"SetForeground(20)", 0x17, [](TPicture& p) { p.SetForeground(20); }, 0x94},
+      {"SetForeground(9)", 0x97, [](TPicture& p) { p.SetForeground(9); }, 0x19},
+      {"SetForeground(255)", 0x20, [](TPicture& p) { p.SetForeground(255); }, 0xAF},
+      {"SetBackground(14)", 0x8F, [](TPicture& p) { p.SetBackground(14); }, 0xEF},
+      {"SetBackground(0)", 0xFF, [](TPicture& p) { p.SetBackground(0); }, 0x8F},
+      {"LowIntensity", 0xFF, [](TPicture& p) { p.LowIntensity(); }, 0xF7},
+      {"HighIntensity", 0x10, [](TPicture& p) { p.HighIntensity(); }, 0x18},
+      {"ReverseVideo", 0x1E, [](TPicture& p) { p.ReverseVideo(); }, 0x61},
       {"ReverseVideo twice", 0x1E,
-       [](TPictureView& p) {
+       [](TPicture& p) {
          p.ReverseVideo();
          p.ReverseVideo();
        },
        0x16},
-      {"ReverseVideo keeps blink", 0xC2, [](TPictureView& p) { p.ReverseVideo(); }, 0xA4},
+      {"ReverseVideo keeps blink", 0xC2, [](TPicture& p) { p.ReverseVideo(); }, 0xA4},
   };
   for (const Case& c : cases) {
     FreshPicture f;

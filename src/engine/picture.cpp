@@ -1,4 +1,4 @@
-#include "engine/picture_view.h"
+#include "engine/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -153,7 +153,7 @@ profile::Int NextParam(ByteString& text) {
   return value;
 }
 
-TPictureView::TPictureView(TParserState& state) : state_(state) {
+TPicture::TPicture(TParserState& state) : state_(state) {
   TextAttr = 7;
   ClearPicture();
   PlaceCursor(1, 1);
@@ -161,18 +161,18 @@ TPictureView::TPictureView(TParserState& state) : state_(state) {
   win_max_ = 0x184F;  // column 79, row 24
 }
 
-const TLineCollection& TPictureView::Lines() const {
+const TLineCollection& TPicture::Lines() const {
   Commit();
   return lines_;
 }
 
 // --- The open row -----------------------------------------------------------------------------
 
-std::size_t TPictureView::RowBytes(profile::Int index) const {
+std::size_t TPicture::RowBytes(profile::Int index) const {
   return index == open_ ? row_.size() : lines_.At(index).size();
 }
 
-void TPictureView::OpenOther(profile::Int index) {
+void TPicture::OpenOther(profile::Int index) {
   Commit();
   std::span<const std::uint8_t> text = lines_.At(index).bytes();
   std::copy(text.begin(), text.end(), row_.data());
@@ -180,13 +180,13 @@ void TPictureView::OpenOther(profile::Int index) {
   open_ = index;
 }
 
-void TPictureView::Commit() const {
+void TPicture::Commit() const {
   if (!dirty_) return;
   SetHeapStr(lines_.At(open_), row_);
   dirty_ = false;
 }
 
-void TPictureView::Pad(std::size_t bytes) {
+void TPicture::Pad(std::size_t bytes) {
   bytes = std::min(bytes, ByteString::kCapacity & ~std::size_t{1});
   const std::size_t from = row_.size();
   const std::uint8_t fill = FillAttr;
@@ -209,13 +209,13 @@ void TPictureView::Pad(std::size_t bytes) {
   }
 }
 
-void TPictureView::NewRowAtEnd() {
+void TPicture::NewRowAtEnd() {
   lines_.Insert(PictureLine());
 }
 
 // --- The picture buffer -----------------------------------------------------------------------
 
-void TPictureView::ClearPicture() {
+void TPicture::ClearPicture() {
   lines_.FreeAll();
   open_ = -1;
   dirty_ = false;
@@ -223,7 +223,7 @@ void TPictureView::ClearPicture() {
   PlaceCursor(1, 1);
 }
 
-void TPictureView::PlaceCursor(profile::Int x, profile::Int y) {
+void TPicture::PlaceCursor(profile::Int x, profile::Int y) {
   if (x < MinCol() + 1) x = Natural(MinCol() + 1);
   if (y < MinRow() + 1) y = Natural(MinRow() + 1);
   if (x > MaxCol() + 1) x = Natural(MaxCol() + 1);
@@ -241,7 +241,7 @@ void TPictureView::PlaceCursor(profile::Int x, profile::Int y) {
   }
 }
 
-void TPictureView::WriteChar(std::uint8_t ch) {
+void TPicture::WriteChar(std::uint8_t ch) {
   Open(Natural(cur_y_ - 1));
   const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
   PadTo(at);
@@ -263,7 +263,7 @@ void TPictureView::WriteChar(std::uint8_t ch) {
 }
 
 // The same as WriteChar for each of the characters in turn.
-void TPictureView::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
+void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
   while (count > 0) {
     Open(Natural(cur_y_ - 1));
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
@@ -311,7 +311,7 @@ void TPictureView::WriteRun(const std::uint8_t* chars, std::size_t count, std::s
   }
 }
 
-void TPictureView::WriteText(const ByteString& s) {
+void TPicture::WriteText(const ByteString& s) {
   std::size_t pos = 0;
   auto put = [&](std::size_t count) {
     Open(Natural(cur_y_ - 1));
@@ -336,11 +336,11 @@ void TPictureView::WriteText(const ByteString& s) {
   cur_x_ = Natural(cur_x_ + static_cast<int>(rest));
 }
 
-void TPictureView::LineBreak() {
+void TPicture::LineBreak() {
   PlaceCursor(1, Natural(cur_y_ + 1));
 }
 
-void TPictureView::EraseToLineEnd() {
+void TPicture::EraseToLineEnd() {
   const auto keep = static_cast<std::size_t>(cur_x_ - 1) * 2;
   if (RowBytes(Natural(cur_y_ - 1)) <= keep) return;
   Open(Natural(cur_y_ - 1));
@@ -348,30 +348,30 @@ void TPictureView::EraseToLineEnd() {
   dirty_ = true;
 }
 
-void TPictureView::SetForeground(std::uint8_t colour) {
+void TPicture::SetForeground(std::uint8_t colour) {
   if (colour > 15) colour = (colour & 0x0F) | 0x80;
   TextAttr = (TextAttr & 0x70) | colour;
 }
 
-void TPictureView::SetBackground(std::uint8_t colour) {
+void TPicture::SetBackground(std::uint8_t colour) {
   TextAttr = (TextAttr & 0x8F) | ((colour & 7) << 4);
 }
 
-void TPictureView::LowIntensity() {
+void TPicture::LowIntensity() {
   TextAttr &= 0xF7;
 }
 
-void TPictureView::HighIntensity() {
+void TPicture::HighIntensity() {
   TextAttr |= 0x08;
 }
 
-void TPictureView::ReverseVideo() {
+void TPicture::ReverseVideo() {
   TextAttr = ReversedAttr(TextAttr);
 }
 
 // --- The parser -------------------------------------------------------------------------------
 
-void TPictureView::LoadFile(const ByteString& file_name) {
+void TPicture::LoadFile(const ByteString& file_name) {
   TextAttr = 7;
   TBufStream stream(file_name, stOpenRead | ShareDenyWrite, kLoadBuffer);
   ClearPicture();
@@ -439,7 +439,7 @@ void TPictureView::LoadFile(const ByteString& file_name) {
 // final byte and then reads the parameters again. The parameters start at p. Returns the byte
 // after the sequence, or null, having changed nothing, for a sequence to be read the general way:
 // any other, one running past the buffer or one whose parameters would not all be kept.
-const std::uint8_t* TPictureView::QuickSequence(const std::uint8_t* p, const std::uint8_t* end) {
+const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* p, const std::uint8_t* end) {
   const std::uint8_t* const params = p;
   // The rendition is worked out as the parameters go by and kept only if the final byte is "m".
   std::uint8_t attr = TextAttr;
@@ -472,7 +472,7 @@ const std::uint8_t* TPictureView::QuickSequence(const std::uint8_t* p, const std
   return nullptr;
 }
 
-void TPictureView::InterpretByte(std::uint8_t ch) {
+void TPicture::InterpretByte(std::uint8_t ch) {
   switch (state_.SeqState) {
     case 2:
       SequenceByte(ch);
@@ -499,7 +499,7 @@ void TPictureView::InterpretByte(std::uint8_t ch) {
   }
 }
 
-void TPictureView::SequenceByte(std::uint8_t ch) {
+void TPicture::SequenceByte(std::uint8_t ch) {
   if (IsParameterByte(ch)) {
     state_.SeqParams.push_back(ch);  // a full parameter text drops it
     return;
@@ -543,14 +543,14 @@ void TPictureView::SequenceByte(std::uint8_t ch) {
   }
 }
 
-void TPictureView::EndSequence() {
+void TPicture::EndSequence() {
   state_.SeqState = 0;
   state_.SeqParams.clear();
 }
 
 // --- The control functions --------------------------------------------------------------------
 
-void TPictureView::CursorPosition() {
+void TPicture::CursorPosition() {
   ParamReader params(state_.SeqParams);
   profile::Int row = params.Next();
   if (row == 0) row = 1;
@@ -562,7 +562,7 @@ void TPictureView::CursorPosition() {
   EndSequence();
 }
 
-void TPictureView::CursorUp() {
+void TPicture::CursorUp() {
   const profile::Int n = ParamReader(state_.SeqParams).Count();
   profile::Int target = Natural(std::int64_t{cur_y_} - n);
   if (target < 1) target = 1;
@@ -570,7 +570,7 @@ void TPictureView::CursorUp() {
   EndSequence();
 }
 
-void TPictureView::CursorDown() {
+void TPicture::CursorDown() {
   const profile::Int n = ParamReader(state_.SeqParams).Count();
   profile::Int target = Natural(std::int64_t{cur_y_} + n);
   if (target > kPageRows) target = kPageRows;
@@ -578,18 +578,18 @@ void TPictureView::CursorDown() {
   EndSequence();
 }
 
-void TPictureView::CursorForward() {
+void TPicture::CursorForward() {
   MoveForward(ParamReader(state_.SeqParams).Count());
   EndSequence();
 }
 
-void TPictureView::MoveForward(profile::Int n) {
+void TPicture::MoveForward(profile::Int n) {
   profile::Int target = Natural(std::int64_t{cur_x_} + n);
   if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
   PlaceCursor(target, cur_y_);
 }
 
-void TPictureView::CursorBack() {
+void TPicture::CursorBack() {
   const profile::Int n = ParamReader(state_.SeqParams).Count();
   profile::Int target = Natural(std::int64_t{cur_x_} - n);
   if (target < 1) target = 1;
@@ -597,17 +597,17 @@ void TPictureView::CursorBack() {
   EndSequence();
 }
 
-void TPictureView::EraseDisplay() {
+void TPicture::EraseDisplay() {
   ClearPicture();
   EndSequence();
 }
 
-void TPictureView::EraseLine() {
+void TPicture::EraseLine() {
   EraseToLineEnd();
   EndSequence();
 }
 
-void TPictureView::SelectRendition() {
+void TPicture::SelectRendition() {
   // No parameters at all read as a single 0.
   ParamReader params(state_.SeqParams);
   do {
@@ -616,21 +616,21 @@ void TPictureView::SelectRendition() {
   EndSequence();
 }
 
-void TPictureView::SaveCursor() {
+void TPicture::SaveCursor() {
   state_.SavedX = static_cast<std::uint8_t>(cur_x_);
   state_.SavedY = static_cast<std::uint8_t>(cur_y_);
   EndSequence();
 }
 
-void TPictureView::RestoreCursor() {
+void TPicture::RestoreCursor() {
   PlaceCursor(state_.SavedX, state_.SavedY);
   EndSequence();
 }
 
-void TPictureView::Tab() {
+void TPicture::Tab() {
   PlaceCursor(Natural((cur_x_ / 8 + 1) * 8), cur_y_);
 }
 
-void TPictureView::FormFeed() {
+void TPicture::FormFeed() {
   ClearPicture();
 }

@@ -1,6 +1,6 @@
 // The viewer's picture engine: an in-memory picture of character/attribute rows that an ANSI byte
-// stream is drawn into. It knows nothing of terminals. The viewer makes this view a scroller of
-// its framework and adds the drawing; everything here stays as it is.
+// stream is drawn into. It knows nothing of terminals or views: the viewer's TPictureView is the
+// scroller that holds one and draws it.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +30,12 @@ void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t
 // before that narrowing, so every length reads as the decimal value modulo 2^width.
 profile::Int NextParam(ByteString& text);
 
-class TPictureView {
+class TPicture {
  public:
   // A picture of two empty rows, cursor at column 1, row 1, attributes 7, margins 80 x 25.
-  explicit TPictureView(TParserState& state = ProgramParserState());
-  TPictureView(const TPictureView&) = delete;
-  TPictureView& operator=(const TPictureView&) = delete;
+  explicit TPicture(TParserState& state = ProgramParserState());
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
 
   // Cursor column (1 to 80) and row (1 and up).
   profile::Int CurX() const { return cur_x_; }
