@@ -37,6 +37,11 @@ class TerminalDriver {
 
   // Milliseconds of a monotonic clock, for double clicks and auto-repeat.
   virtual std::uint32_t NowMs() const = 0;
+
+  // Gives the terminal back at an orderly end: mouse reporting off, the input mode as it was.
+  // What is on the screen stays. The clean-up step of the termination chain does the same on
+  // every other way out.
+  virtual void Shutdown() = 0;
 };
 
 }  // namespace console
