@@ -1,0 +1,39 @@
+#include "viewer/picture_view.h"
+
+#include <algorithm>
+
+void DrawPictureRow(const TPicture& picture, int r, int col, int width, TDrawBuffer& buf) {
+  // As wide as the view, however wide the terminal: cells past the picture's columns are blanks.
+  buf.MoveChar(0, 0x20, picture.FillAttr, width);
+  const TLineCollection& lines = picture.Lines();
+  if (r < 0 || r >= lines.Count()) return;
+  const auto bytes = lines.At(static_cast<profile::Int>(r)).bytes();
+  const int cells = static_cast<int>(bytes.size() / 2);
+  const int count = std::min(cells - col, width);
+  for (int i = 0; i < count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(col + i) * 2;
+    buf[i] = console::Cell{bytes[at], bytes[at + 1]};
+  }
+}
+
+TPictureView::TPictureView(const TRect& bounds, TScrollBar* h_bar, TScrollBar* v_bar,
+                           TParserState& parser)
+    : TScroller(bounds, h_bar, v_bar), Picture(parser) {
+  GrowMode = gfGrowHiX | gfGrowHiY;
+  // The picture starts cleared, the cursor at its top-left, attributes 7, margins 80 x 25.
+}
+
+TPictureView::~TPictureView() = default;
+
+void TPictureView::Draw() {
+  TDrawBuffer buf;
+  for (int i = 0; i < Size.y; ++i) {
+    DrawPictureRow(Picture, Delta.y + i, Delta.x, Size.x, buf);
+    WriteLine(0, i, Size.x, 1, buf);
+  }
+}
+
+void TPictureView::SetState(std::uint16_t state, bool enable) {
+  TScroller::SetState(state, enable);
+  if (enable && (state & sfExposed)) SetLimit(0, Limit.y);
+}

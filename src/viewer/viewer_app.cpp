@@ -1,0 +1,86 @@
+#include "viewer/viewer_app.h"
+
+#include "framework/message_box.h"
+#include "framework/status_line.h"
+#include "support/platform.h"
+#include "viewer/credits.h"
+#include "viewer/markup.h"
+#include "viewer/picture_window.h"
+
+int StartX = 1;
+int StartY = 1;
+std::unique_ptr<std::vector<console::Cell>> ScreenSave;
+std::int32_t (*CreditClock)() = ClockMs;
+
+namespace {
+
+// The kit's window as the rectangle of 1-based corners that the save and the restore take.
+console::Rect WholeWindow(const console::Console& console) {
+  return console.ConsoleWindow();
+}
+
+}  // namespace
+
+ByteString NotFoundText(const ByteString& name) {
+  ByteString text("\x03[");
+  text += name;
+  text += std::string_view("] is not found :-(");
+  return text;
+}
+
+TViewerScreen::TViewerScreen(console::Console& console) : console_(console) {
+  StartX = console.ConsoleCol();
+  StartY = console.ConsoleRow();
+  ScreenSave =
+      std::make_unique<std::vector<console::Cell>>(console.ConsoleSaveRect(WholeWindow(console)));
+}
+
+TViewerScreen::~TViewerScreen() {
+  if (ScreenSave) {
+    console_.ConsoleRestoreRect(WholeWindow(console_), *ScreenSave);
+    ScreenSave.reset();
+  }
+  console_.ConsoleGoto(static_cast<std::uint8_t>(StartX), static_cast<std::uint8_t>(StartY));
+  ByteString banner("~0A~");
+  banner += CreditText(1);
+  banner += std::string_view("\r\n");
+  WriteColourMarkup(console_, banner);
+}
+
+TViewerApp::TViewerApp(console::TerminalDriver& driver, console::Console& console,
+                       const ByteString& argument)
+    : TViewerScreen(console),
+      TApplication(driver, TProgInit{&TViewerApp::InitStatusLine, nullptr, nullptr}) {
+  // Over the whole screen but the top row: the side and bottom frame lines lie just off it.
+  TRect r = GetExtent();
+  r.Grow(1, -1);
+  r.b.y += 2;
+  if (argument.empty()) {
+    MessageBox(ByteString(kUsageText), mfInformation | mfOKButton);
+    return;
+  }
+  if (!FileExists(argument)) {
+    MessageBox(NotFoundText(argument), mfError | mfOKButton);
+    return;
+  }
+  Insert(new TPictureWindow(r, argument));
+  shows_picture_ = true;
+}
+
+// The shut-down is the framework's, then TViewerScreen's.
+TViewerApp::~TViewerApp() = default;
+
+void TViewerApp::Idle() {
+  if (MenuBar != nullptr) {
+    RotateCredits(CreditClock, [](int x, const ByteString& text, std::uint8_t colour) {
+      MenuBar->WriteStr(x, 0, text.view(), colour);
+    });
+  }
+  TApplication::Idle();
+}
+
+TStatusLine* TViewerApp::InitStatusLine(TRect r) {
+  r.a.y = r.b.y - 1;
+  return new TStatusLine(r,
+                         new TStatusDef(0, 0xFFFF, new TStatusItem(ByteString(), kbEsc, cmQuit)));
+}

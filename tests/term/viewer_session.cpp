@@ -1,0 +1,150 @@
+#include "viewer_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "pty_spawn.h"
+
+namespace term {
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+Session::Session(const std::vector<std::string>& argv, int cols, int rows, std::string_view screen,
+                 const std::string& cwd, std::optional<std::string> colorterm)
+    : terminal_(std::make_unique<Terminal>(cols, rows)) {
+  terminal_->Feed(screen);
+  terminal_->TakeReplies();
+  std::vector<std::string> env = {"TERM=xterm-256color", "PATH=/usr/local/bin:/usr/bin:/bin"};
+  if (colorterm) env.push_back("COLORTERM=" + *colorterm);
+  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"})
+    if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
+  PtyChild child = SpawnInPty(argv, env, cols, rows, cwd);
+  pid_ = child.pid;
+  master_ = child.master;
+  slave_ = child.slave;
+  before = child.before;
+  if (master_ >= 0) ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+Session::~Session() {
+  if (pid_ > 0 && !reaped_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+}
+
+bool Session::Pump(int wait_ms) {
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, wait_ms) <= 0 || !(p.revents & POLLIN)) return false;
+  char buffer[65536];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  const std::string_view chunk(buffer, static_cast<std::size_t>(n));
+  output_.append(chunk);
+  terminal_->Feed(chunk);
+  WriteAll(master_, terminal_->TakeReplies());
+  return true;
+}
+
+bool Session::WaitFor(const std::function<bool(const Terminal&)>& test,
+                      std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    while (Pump(0)) {
+    }
+    if (test(*terminal_)) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pump(20);
+  }
+}
+
+void Session::Settle(int quiet_ms) {
+  while (Pump(quiet_ms)) {
+  }
+}
+
+void Session::Send(std::string_view bytes) {
+  WriteAll(master_, bytes);
+}
+
+void Session::Resize(int cols, int rows) {
+  Settle(50);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  terminal_ = std::make_unique<Terminal>(cols, rows);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void Session::Signal(int sig) {
+  if (pid_ > 0 && !reaped_) ::kill(pid_, sig);
+}
+
+bool Session::WaitExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (!reaped_) {
+    Pump(20);
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      reaped_ = true;
+      return false;
+    }
+  }
+  // The last bytes may still be on their way through the line discipline.
+  Settle(100);
+  if (WIFEXITED(status)) {
+    exited = true;
+    exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    signal = WTERMSIG(status);
+  }
+  ::tcgetattr(slave_, &after);
+  return true;
+}
+
+std::string Session::TakeOutput() {
+  std::string out = output_.substr(taken_);
+  taken_ = output_.size();
+  return out;
+}
+
+bool Session::ModesRestored() const {
+  return before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+         before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+         std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
+}
+
+}  // namespace term
