@@ -28,7 +28,7 @@ class TGroup : public TView {
 
   // Inserts in front of all (null is ignored, as is a view another group owns).
   void Insert(TView* p);
-  // Inserts just behind target (null target: behind all).
+  // Inserts just in front of target (null target: behind all).
   void InsertBefore(TView* p, TView* target);
   // Hides p and takes it out of the group without deleting it.
   void Remove(TView* p);
@@ -50,11 +50,15 @@ class TGroup : public TView {
   int IndexOf(const TView* p) const;
   // Draws the whole group again.
   void Redraw();
-  // Hides and deletes every subview.
+  // Deletes every subview without drawing.
   void DeleteAll();
+  // While locked, nothing in the group is drawn; the last Unlock draws the group.
+  void Lock() { ++LockCount; }
+  void Unlock();
 
   TPhase Phase = TPhase::phFocused;
   std::uint16_t EndState = 0;
+  int LockCount = 0;
 
  protected:
   // The screen this group stands for, when it is the top of the view tree: its cells (width x

@@ -82,6 +82,8 @@ class TView {
   void BlockCursor();
   void NormalCursor();
   bool EventAvail();
+  // Writes count cells as they are (no palette) at view row y from column x.
+  void WriteCells(int x, int y, const console::Cell* cells, int count);
   // Waits for the next event of mask (or a mouse release); false at the release.
   bool MouseEvent(TEvent& event, std::uint16_t mask);
   TPoint MakeGlobal(TPoint p) const;
@@ -101,6 +103,8 @@ class TView {
   static void DisableCommands(std::initializer_list<std::uint16_t> cmds);
   static void GetCommands(TCommandSet& commands);
   static void SetCommands(const TCommandSet& commands);
+  // The view ExecView runs, if any.
+  static TView* TheTopView;
   static TCommandSet CurCommandSet;
   static bool CommandSetChanged;
   // Whether shadows are drawn (not on monochrome screens) and their attribute.
@@ -126,6 +130,8 @@ class TView {
  private:
   friend class TGroup;
   void DrawShadow();
+  void MoveGrow(TPoint p, TPoint s, const TRect& limits, TPoint min_size, TPoint max_size,
+                std::uint8_t mode);
 };
 
 // Sends an event of kind what (command, info) straight to receiver's HandleEvent; answers
