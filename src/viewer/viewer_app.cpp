@@ -40,7 +40,7 @@ TViewerScreen::~TViewerScreen() {
     console_.ConsoleRestoreRect(WholeWindow(console_), *ScreenSave);
     ScreenSave.reset();
   }
-  console_.ConsoleGoto(static_cast<std::uint8_t>(StartX), static_cast<std::uint8_t>(StartY));
+  console_.ConsoleGoto(StartX, StartY);
   ByteString banner("~0A~");
   banner += CreditText(1);
   banner += std::string_view("\r\n");

@@ -278,8 +278,9 @@ TEST_F(ViewerWindow, AResizeKeepsTheWindowJustPastTheScreenEdges) {
   const auto& screen = driver.shown.back();
   ASSERT_EQ(driver.shown_width, 60);
   const auto chars = Chars(screen, 60, 2, 11);
-  EXPECT_EQ(chars.back(), Pad("", 60));  // the spare row below the cursor's last row
-  EXPECT_EQ(chars[8], Pad("row 100", 60));
+  // Shorter: the offset stays within the new range, and the rows follow it.
+  EXPECT_EQ(chars.front(), Pad("row 64", 60));
+  EXPECT_EQ(chars.back(), Pad("row 73", 60));
 }
 
 TEST_F(ViewerWindow, TheCreditsRunWhileAStartUpBoxIsOpen) {
