@@ -110,8 +110,8 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
   for (int r = 0; r < height_; ++r) {
     for (int c = 0; c < width_; ++c) {
       const std::size_t i = static_cast<std::size_t>(r * width_ + c);
-      if (enc_.SameLook(cells[i], shown_[i])) continue;
-      enc_.Draw(c + 1, r + 1, cells[i], c == width_ - 1);
+      // A cell that looks the same is taken as the new one too, so rows compare exactly.
+      if (!enc_.SameLook(cells[i], shown_[i])) enc_.Draw(c + 1, r + 1, cells[i], c == width_ - 1);
       shown_[i] = cells[i];
     }
   }
