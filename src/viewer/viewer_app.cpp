@@ -47,10 +47,10 @@ TViewerScreen::~TViewerScreen() {
   WriteColourMarkup(console_, banner);
 }
 
-TViewerApp::TViewerApp(console::TerminalDriver& driver, console::Console& console,
-                       const ByteString& argument)
+TViewerApp::TViewerApp(const std::function<console::TerminalDriver&()>& start_driver,
+                       console::Console& console, const ByteString& argument)
     : TViewerScreen(console),
-      TApplication(driver, TProgInit{&TViewerApp::InitStatusLine, nullptr, nullptr}) {
+      TApplication(start_driver(), TProgInit{&TViewerApp::InitStatusLine, nullptr, nullptr}) {
   // Over the whole screen but the top row: the side and bottom frame lines lie just off it.
   TRect r = GetExtent();
   r.Grow(1, -1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,10 +39,12 @@ class TViewerScreen {
 
 class TViewerApp : private TViewerScreen, public TApplication {
  public:
-  // Starts the framework on driver and opens the picture window for argument (the program's
-  // first argument), or shows why it cannot.
-  TViewerApp(console::TerminalDriver& driver, console::Console& console,
-             const ByteString& argument);
+  // Saves the screen, then starts the driver and the framework on it, and opens the picture
+  // window for argument (the program's first argument) or shows why it cannot. The driver is
+  // started only once the screen is saved, so the terminal's saved state is the shell's own
+  // (its cursor visible, its mouse off).
+  TViewerApp(const std::function<console::TerminalDriver&()>& start_driver,
+             console::Console& console, const ByteString& argument);
   ~TViewerApp() override;
 
   // The credits, then the framework's own idle work.

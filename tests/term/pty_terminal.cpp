@@ -31,6 +31,8 @@ Terminal::Terminal(int cols, int rows) : cols_(cols), rows_(rows) {
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
+  // Programs that save the whole screen switch to the alternate screen and back.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 

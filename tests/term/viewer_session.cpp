@@ -86,7 +86,9 @@ bool Session::WaitFor(const std::function<bool(const Terminal&)>& test,
 }
 
 void Session::Settle(int quiet_ms) {
-  while (Pump(quiet_ms)) {
+  // The credits write every 300 ms, so a longer quiet may never come: read for at most a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(quiet_ms);
+  while (Pump(quiet_ms) && std::chrono::steady_clock::now() < deadline) {
   }
 }
 

@@ -33,7 +33,7 @@ class Session {
   // whether it held.
   bool WaitFor(const std::function<bool(const Terminal&)>& test,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // Reads until nothing has come for quiet_ms.
+  // Reads until nothing has come for quiet_ms, or for quiet_ms at most.
   void Settle(int quiet_ms = 150);
   // Types bytes.
   void Send(std::string_view bytes);

@@ -271,6 +271,19 @@ TEST_P(ViewerTerm, StartUpBoxesStayOpenOnEscAndCloseOnEnter) {
   }
 }
 
+TEST_P(ViewerTerm, AClickOnOkClosesTheBox) {
+  auto s = Start({}, kSmall, 6);
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return bool(t.Find("Information")); }))
+      << s->Screen().Dump();
+  // The 40 x 9 box stands at columns 20-59, rows 7-15 (from 0); its OK button at box column 15,
+  // row 6. A click elsewhere in the box changes nothing.
+  s->Send("\x1b[<0;25;10M\x1b[<0;25;10m");
+  s->Settle(300);
+  EXPECT_TRUE(s->Screen().Find("Information"));
+  s->Send("\x1b[<0;39;14M\x1b[<0;39;14m");
+  ExpectOrderlyEnd(*s, 6, "after the click");
+}
+
 TEST_P(ViewerTerm, CreditsRotateOnTheTopRow) {
   dir_.Write("art.ans", NumberedPicture(5));
   auto s = Start({"art.ans"});

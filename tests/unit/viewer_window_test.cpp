@@ -153,6 +153,10 @@ std::string NumberedRows(int n) {
   return s;
 }
 
+std::function<console::TerminalDriver&()> Use(ScriptedDriver& driver) {
+  return [&driver]() -> console::TerminalDriver& { return driver; };
+}
+
 class ViewerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -191,7 +195,7 @@ TEST_F(ViewerWindow, ThePictureFillsRowsTwoToHMinusOneWithItsOwnAttributes) {
     CreditClock = FrozenClock;
     frozen_clock = 0;  // no credits frame: only the picture and the frame are drawn
     {
-      TViewerApp app(driver, con, art.name());
+      TViewerApp app(Use(driver), con, art.name());
       ASSERT_TRUE(app.ShowsPicture());
       app.Run();  // the script is empty: Esc ends it at once
       ASSERT_FALSE(driver.shown.empty());
@@ -221,7 +225,7 @@ TEST_F(ViewerWindow, ScrollKeysAndTheWheelMoveThePictureWithinItsLimit) {
   const int max_offset = 101 - height;  // the cursor's last row is 101; the spare row is not
   ScriptedDriver driver(w, h);
   console::Console con(backend, w, h);
-  TViewerApp app(driver, con, art.name());
+  TViewerApp app(Use(driver), con, art.name());
   auto* window = dynamic_cast<TPictureWindow*>(app.First());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetBounds(), TRect(-1, 1, w + 1, h + 1));
@@ -256,7 +260,7 @@ TEST_F(ViewerWindow, AResizeKeepsTheWindowJustPastTheScreenEdges) {
   TempFile art(NumberedRows(100));
   ScriptedDriver driver(80, 25);
   console::Console con(backend, 80, 25);
-  TViewerApp app(driver, con, art.name());
+  TViewerApp app(Use(driver), con, art.name());
   auto* window = dynamic_cast<TPictureWindow*>(app.First());
   ASSERT_NE(window, nullptr);
   const std::vector<std::vector<InputEvent>> inputs = {{ScriptedDriver::Key(kbEnd)},
@@ -295,7 +299,7 @@ TEST_F(ViewerWindow, TheCreditsRunWhileAStartUpBoxIsOpen) {
   for (int i = 0; i < 3; ++i) driver.script.push_back({});
   driver.script.push_back({ScriptedDriver::Key(kbEnter)});
   {
-    TViewerApp app(driver, con, ByteString());
+    TViewerApp app(Use(driver), con, ByteString());
     EXPECT_FALSE(app.ShowsPicture());
     EXPECT_TRUE(driver.script.empty()) << "Esc closed the box";
   }
