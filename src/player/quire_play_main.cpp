@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
 
   AddExitProc(WriteLateReport);
   console::Console& console = console::StartConsole(80);
-  // QUIRE_ICE_SWITCH: attribute bit 7 as a bright background waits for the console kit's switch.
-  (void)options.ice;
+  console.SetIceColours(options.ice);
 
   std::optional<player::Pacer> pacer;
   if (options.baud != 0) pacer.emplace(options.baud);

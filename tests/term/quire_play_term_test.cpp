@@ -95,6 +95,58 @@ TEST_F(QuirePlayTerm, FilesPlayOneAfterTheOther) {
   EXPECT_LT(first, second);
 }
 
+// With --ice, attribute bit 7 is the bright half of the background and nothing blinks; without
+// it, bit 7 blinks over the dark background.
+TEST_F(QuirePlayTerm, IceColoursShowABrightBackground) {
+  Write("art.ans", kEsc + "[0;5;33;44mX" + kEsc + "[0;1;5;37;41mY" + kEsc + "[0;36;42mZ");
+  struct Cell {
+    std::uint32_t bg;
+    int bg_index;
+    bool blink;
+  };
+  struct Case {
+    bool ice;
+    Cell x, y, z;
+  };
+  const Case cases[] = {
+      {true, {0x5555FF, 12, false}, {0xFF5555, 9, false}, {0x00AA00, 2, false}},
+      {false, {0x0000AA, 4, true}, {0xAA0000, 1, true}, {0x00AA00, 2, false}},
+  };
+  for (const Case& c : cases) {
+    for (const char* colorterm : {"truecolor", ""}) {
+      SCOPED_TRACE(testing::Message() << (c.ice ? "--ice " : "") << "COLORTERM=" << colorterm);
+      RunOptions options;
+      options.colorterm = colorterm;
+      std::vector<std::string> args = {"art.ans"};
+      if (c.ice) args.insert(args.begin(), "--ice");
+      const RunResult r = Run(args, options);
+      ExpectEnd(r, 0);
+      const Terminal& t = *r.screen;
+      ASSERT_EQ(t.RowText(1), "XYZ") << t.Dump();
+      const bool rgb = *colorterm != '\0';
+      int col = 1;
+      for (const Cell& cell : {c.x, c.y, c.z}) {
+        SCOPED_TRACE(col);
+        const Colour bg = t.Bg(col, 1);
+        EXPECT_EQ(bg.is_rgb, rgb);
+        if (rgb) {
+          EXPECT_EQ(bg.rgb, cell.bg) << std::hex << bg.rgb;
+        } else {
+          EXPECT_EQ(bg.index, cell.bg_index);
+        }
+        EXPECT_EQ(t.Blink(col, 1), cell.blink);
+        ++col;
+      }
+      // The foreground keeps its own colour: bright white.
+      if (rgb) {
+        EXPECT_EQ(t.Fg(2, 1).rgb, 0xFFFFFFu);
+      } else {
+        EXPECT_EQ(t.Fg(2, 1).index, 15);
+      }
+    }
+  }
+}
+
 // Mistakes are reported before the terminal is touched: the shell's screen stays.
 TEST_F(QuirePlayTerm, ErrorsLeaveTheScreenAlone) {
   Write("art.ans", "PLAYED");
