@@ -316,6 +316,28 @@ TEST(FrameworkWindow, MouseMovesResizesZoomsAndClosesAWindow) {
   EXPECT_EQ(TProgram::DeskTop->Subviews().size(), 1u);
 }
 
+TEST(FrameworkWindow, AWindowLargerThanTheScreenKeepsItsSizeWhenMovedAndUnzoomed) {
+  FakeDriver driver;
+  TApplication app(driver);
+  auto* w = new TWindow(TRect(-1, 1, 81, 26), "W", 0);
+  app.Insert(w);
+  const int title_x = 10;
+  TRect moved, zoomed;
+  auto down = [](int x, int y) { return FakeDriver::Mouse(InputKind::kMouseDown, x, y); };
+  auto move = [](int x, int y) { return FakeDriver::Mouse(InputKind::kMouseMove, x, y); };
+  auto up = [](int x, int y) { return FakeDriver::Mouse(InputKind::kMouseUp, x, y, 0); };
+  driver.Then({down(title_x, 1), move(title_x + 2, 3), up(title_x + 2, 3)})
+      .Check([&] { moved = w->GetBounds(); })
+      .Key(kbF5)
+      .Check([&] { zoomed = w->GetBounds(); })
+      .Key(kbF5)
+      .Key(kbAltX);
+  app.Run();
+  EXPECT_EQ(moved, TRect(1, 3, 83, 28));
+  EXPECT_EQ(zoomed, TRect(0, 0, 80, 25));
+  EXPECT_EQ(w->GetBounds(), moved);
+}
+
 TEST(FrameworkWindow, CtrlF5MovesAndSizesByKeysAndEscUndoes) {
   FakeDriver driver;
   TApplication app(driver);
