@@ -265,6 +265,33 @@ TEST(FrameworkLoop, ResizeMakesEveryPartFollowTheNewSize) {
   EXPECT_EQ(driver.shown[1 * 100 + 99].ch, 0xCD);
 }
 
+TEST(FrameworkLoop, AnySizeDrawsSafely) {
+  FakeDriver driver;
+  auto resize = [](int w, int h) {
+    console::InputEvent e;
+    e.kind = InputKind::kResize;
+    e.x = w;
+    e.y = h;
+    return e;
+  };
+  std::vector<int> widths;
+  for (auto [w, h] : {std::pair{1, 1}, {10, 3}, {3, 10}, {200, 60}, {80, 25}}) {
+    driver.Then({resize(w, h)}).Check([&driver, &widths] { widths.push_back(driver.shown_width); });
+  }
+  driver.Key(kbAltX);
+  TApplication app(driver);
+  TProgram::DeskTop->Insert(new TWindow(TRect(5, 3, 40, 15), "W", 1));
+  auto* over = new TWindow(TRect(-1, 1, 81, 26), "Over", 0);
+  over->GrowMode = gfGrowHiX | gfGrowHiY;
+  app.Insert(over);
+  app.Run();
+  EXPECT_EQ(widths, (std::vector<int>{1, 10, 3, 200, 80}));
+  EXPECT_EQ(driver.shown.size(), 80u * 25u);
+  // Below its smallest size a window stops following the edges; it is whole again at any size.
+  EXPECT_GE(over->Size.x, TWindow::MinWinSize.x);
+  EXPECT_GE(over->Size.y, TWindow::MinWinSize.y);
+}
+
 TEST(FrameworkLoop, ResumeRedrawsEverything) {
   FakeDriver driver;
   console::InputEvent resume;
