@@ -206,8 +206,8 @@ std::uint16_t TView::GetHelpCtx() {
 
 void TView::MoveGrow(TPoint p, TPoint s, const TRect& limits, TPoint min_size, TPoint max_size,
                      std::uint8_t mode) {
-  s.x = std::clamp(s.x, min_size.x, std::max(min_size.x, max_size.x));
-  s.y = std::clamp(s.y, min_size.y, std::max(min_size.y, max_size.y));
+  if (s.x != Size.x) s.x = std::clamp(s.x, min_size.x, std::max(min_size.x, max_size.x));
+  if (s.y != Size.y) s.y = std::clamp(s.y, min_size.y, std::max(min_size.y, max_size.y));
   // At least one cell of the view stays inside the limits.
   p.x = std::min(std::max(p.x, limits.a.x - s.x + 1), limits.b.x - 1);
   p.y = std::min(std::max(p.y, limits.a.y - s.y + 1), limits.b.y - 1);
@@ -445,8 +445,14 @@ void TView::SetBounds(const TRect& bounds) {
 void TView::Locate(TRect bounds) {
   TPoint min, max;
   SizeLimits(min, max);
-  bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, min.x, std::max(min.x, max.x));
-  bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, min.y, std::max(min.y, max.y));
+  // Only a size that changes is held to the limits: moving a view that is larger than its owner
+  // (a window laid over the screen's edges) must not cut it.
+  if (bounds.b.x - bounds.a.x != Size.x) {
+    bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, min.x, std::max(min.x, max.x));
+  }
+  if (bounds.b.y - bounds.a.y != Size.y) {
+    bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, min.y, std::max(min.y, max.y));
+  }
   if (bounds == GetBounds()) return;
   if (Owner && (State & sfVisible)) {
     // The owner draws everything again: what the view and its shadow left, and the view.

@@ -33,8 +33,12 @@ void TWindow::Zoom() {
   if (Size != max) {
     ZoomRect = GetBounds();
     Locate(TRect(TPoint{0, 0}, max));
-  } else {
-    Locate(ZoomRect);
+  } else if (ZoomRect != GetBounds()) {
+    // The bounds the window had before: valid even where they pass the limits (a window laid
+    // over the screen's edges gets them back whole).
+    if (Owner) Owner->Lock();
+    ChangeBounds(ZoomRect);
+    if (Owner) Owner->Unlock();
   }
 }
 
