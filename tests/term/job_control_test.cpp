@@ -77,8 +77,9 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows) {
       if (waitpid(job, &st, WUNTRACED) != job) _exit(1);
       if (WIFSTOPPED(st)) {
         tcsetpgrp(sh.slave, getpgrp());
-        // What a shell prints for a stopped job, over the picture.
-        (void)!write(sh.slave, "\r\n[1]+  Stopped\r\n$ fg\r\n", 23);
+        // What a shell prints for a stopped job; then the user clears the screen and types fg.
+        static const char kShellText[] = "\r\n[1]+  Stopped\r\n\x1b[H\x1b[2J$ fg\r\n";
+        (void)!write(sh.slave, kShellText, sizeof kShellText - 1);
         (void)!write(status[1], "s", 1);
         char c = 0;
         if (read(control[0], &c, 1) != 1) _exit(1);
@@ -178,21 +179,24 @@ TEST(JobControl, CtrlZAndFgDuringPlay) {
   EXPECT_TRUE(terminal.CursorVisible());
   EXPECT_EQ(terminal.RowText(terminal.CursorRow() - 1), "$ fg");
 
-  // fg: raw again, autowrap off, the cursor hidden, the picture drawn again over the shell's text.
+  // fg: raw again, autowrap off, the cursor hidden.
   (void)!write(sh.control_write, "c", 1);
-  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] {
-    return ReadStatus(sh, status) == "sr" && Raw(sh.slave) && terminal.RowText(5) == "FIVE" &&
-           terminal.RowText(1) == "RED";
-  })) << terminal.Dump();
+  ASSERT_TRUE(PumpUntil(sh, terminal, output,
+                        [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
+  PumpUntil(
+      sh, terminal, output, [] { return false; }, 100);
   EXPECT_FALSE(AutowrapAfter(output));
   EXPECT_FALSE(terminal.CursorVisible());
 
-  // The rest of the picture plays on, and the end gives everything back.
+  // The rest of the picture plays on over the picture drawn again, and the end gives everything
+  // back.
   const std::string rest = "\x1b[7;1HSEVEN";
   ASSERT_EQ(write(art, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(art);
   ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
   EXPECT_EQ(status, std::string("srx\0", 4));
+  EXPECT_EQ(terminal.RowText(1), "RED");
+  EXPECT_EQ(terminal.RowText(5), "FIVE");
   EXPECT_EQ(terminal.RowText(7), "SEVEN");
   termios after{};
   tcgetattr(sh.slave, &after);
