@@ -370,6 +370,26 @@ TEST(ConsoleTty, AResizeIsAnEvent) {
   EXPECT_NE(run.output.find("<size 300x270><now 300x270>"), std::string::npos) << run.output;
 }
 
+// Ctrl-C while the viewer loads its file (the driver has the terminal, nobody reads keys yet):
+// the program ends at once in both profiles, the terminal handed back.
+TEST(ConsoleTty, CtrlCEndsTheProgramWhileTheDriverHasTheTerminal) {
+  ChildRun run = RunInPty(
+      [] {
+        InstallFaultHandlers();
+        Console& con = StartConsole(0);
+        StartTerminalDriver();
+        con.ConsoleWrite("<ready>");
+        for (int i = 0; i < 3000; ++i) usleep(1000);
+        Halt(3);
+      },
+      80, 25, "<ready>", "\x03");
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+  EXPECT_EQ(WTERMSIG(run.status), SIGINT);
+  EXPECT_NE(run.output.find("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h"),
+            std::string::npos);
+  EXPECT_TRUE(ModesEqual(run.before, run.after));
+}
+
 // A signal that ends the program while the driver has the terminal: everything handed back.
 TEST(ConsoleTty, AnEndingSignalHandsTheTerminalBack) {
   ChildRun run = RunInPty(
