@@ -370,6 +370,36 @@ TEST(ConsoleTty, AResizeIsAnEvent) {
   EXPECT_NE(run.output.find("<size 300x270><now 300x270>"), std::string::npos) << run.output;
 }
 
+// A stop and a continue give kResume (to draw everything again). Here the stop comes as SIGSTOP
+// from outside, and as a SIGTSTP that the system discards (the test's child is an orphaned
+// process group): the terminal is handed back and taken again at once, and raw input stays.
+TEST(ConsoleTty, AContinueIsAResumeEvent) {
+  for (int stop : {SIGSTOP, SIGTSTP}) {
+    ChildRun run = RunInPty(
+        [] {
+          Console& con = StartConsole(0);
+          TerminalDriver& driver = StartTerminalDriver();
+          con.ConsoleWrite("<ready>");
+          EchoEvents(con, driver);
+          con.ConsoleWrite(ModeReport(1));
+          Halt(0);
+        },
+        80, 25, "<ready>", {},
+        [stop](int master, pid_t child) {
+          usleep(50 * 1000);
+          kill(child, stop);
+          usleep(50 * 1000);
+          kill(child, SIGCONT);
+          usleep(200 * 1000);
+          (void)!write(master, "\x11", 1);
+        });
+    SCOPED_TRACE(stop);
+    EXPECT_NE(run.output.find("<resume><nocanon,noecho,isig,noicrnl,noixon>"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(ModesEqual(run.before, run.after));
+  }
+}
+
 // Ctrl-C while the viewer loads its file (the driver has the terminal, nobody reads keys yet):
 // the program ends at once in both profiles, the terminal handed back.
 TEST(ConsoleTty, CtrlCEndsTheProgramWhileTheDriverHasTheTerminal) {
