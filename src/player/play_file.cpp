@@ -40,6 +40,10 @@ class ReadOnlyFile {
 }  // namespace
 
 bool PlayFile(const std::string& host_name, Interpreter& interpreter) {
+  return PlayFile(host_name, [&interpreter](std::uint8_t b) { interpreter.PlayByte(b); });
+}
+
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play) {
   ReadOnlyFile file(host_name);
   if (!file.IsOpen()) return false;
   std::array<std::uint8_t, kBufferSize> buffer;
@@ -48,7 +52,7 @@ bool PlayFile(const std::string& host_name, Interpreter& interpreter) {
     if (count == 0) break;
     for (std::size_t i = 0; i < count; ++i) {
       if (buffer[i] == kEndOfText) return true;
-      interpreter.PlayByte(buffer[i]);
+      play(buffer[i]);
     }
   }
   return true;

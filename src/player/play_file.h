@@ -1,6 +1,8 @@
 // Feeds a file to the interpreter straight from the disk, one byte at a time.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "interpreter.h"
@@ -10,5 +12,8 @@ namespace player {
 // Plays the named file until its end, a 0x1A byte (which with all after it is never read) or a
 // failed read. A file that cannot be opened plays nothing. Answers whether it was opened.
 bool PlayFile(const std::string& host_name, Interpreter& interpreter);
+
+// The same, handing each byte to play (which may wait before it plays the byte).
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play);
 
 }  // namespace player
