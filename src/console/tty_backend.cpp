@@ -157,6 +157,7 @@ Console& StartConsole(int max_width) {
   program.emplace(fd, width, height, col, row);
   tty::SaveInterruptAction();
   InstallBreakHandler();
+  tty::NoteBreakAction();
   return program->console;
 }
 

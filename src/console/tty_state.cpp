@@ -29,8 +29,9 @@ std::atomic<int> wake_fd{-1};
 std::atomic<bool> suspended{false};
 std::atomic<bool> finished{false};
 
-struct sigaction interrupt_before {};
-bool interrupt_saved = false;
+struct sigaction interrupt_before {
+}, break_action{};
+bool interrupt_saved = false, break_noted = false;
 
 // A small buffer for sequences built inside signal handlers.
 struct Bytes {
@@ -292,8 +293,15 @@ void SaveInterruptAction() {
   interrupt_saved = sigaction(SIGINT, nullptr, &interrupt_before) == 0;
 }
 
+void NoteBreakAction() {
+  break_noted = sigaction(SIGINT, nullptr, &break_action) == 0;
+}
+
 void RestoreInterruptAction() {
-  if (interrupt_saved) sigaction(SIGINT, &interrupt_before, nullptr);
+  // Only while the break checking's action is still in place: one installed later stays.
+  struct sigaction now {};
+  if (!interrupt_saved || !break_noted || sigaction(SIGINT, nullptr, &now) != 0) return;
+  if (now.sa_handler == break_action.sa_handler) sigaction(SIGINT, &interrupt_before, nullptr);
 }
 
 }  // namespace console::tty

@@ -61,7 +61,10 @@ void TakeBack();
 
 // The 16-bit profile's break checking replaced Ctrl-C's action; a program that must end at once
 // on Ctrl-C (the viewer, whose input mode keeps it a signal) puts back the one found before.
+// Saves the action found before break checking, and the one break checking installed.
 void SaveInterruptAction();
+void NoteBreakAction();
+// Puts back the action found before, while break checking's is still in place.
 void RestoreInterruptAction();
 
 }  // namespace console::tty
