@@ -50,7 +50,8 @@ class ReportWriter {
   std::size_t size_ = 0;
 };
 
-void WriteAll(int fd, const char* p, std::size_t n) {
+// The 16-bit wording's channel; the 32-bit one is written in a single write.
+[[maybe_unused]] void WriteAll(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     const ssize_t k = ::write(fd, p, n);
     if (k < 0 && errno == EINTR) continue;
