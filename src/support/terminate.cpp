@@ -168,7 +168,7 @@ void EndingSignalHandler(int sig) {
 }
 
 void OutOfMemory() {
-  RunError(203, ImageOffset(__builtin_return_address(0)));
+  RunError(203, CallSite(__builtin_return_address(0)));
 }
 
 alignas(16) char alternate_stack[64 * 1024];
@@ -212,6 +212,10 @@ void RunError(int error_number, std::uintptr_t location, std::uint32_t exception
 
 std::uintptr_t ImageOffset(const void* address) {
   return reinterpret_cast<std::uintptr_t>(address) - load_bias;
+}
+
+std::uintptr_t CallSite(const void* return_address) {
+  return ImageOffset(return_address) - 1;
 }
 
 void InstallFaultHandlers() {

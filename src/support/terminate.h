@@ -29,3 +29,7 @@ void InstallFaultHandlers();
 
 // An address as an offset in the program image: the address nm and addr2line show for it.
 std::uintptr_t ImageOffset(const void* address);
+
+// Where the call that returns to return_address was made: one byte back, inside the call itself,
+// so a call that never returns (the last thing in its function) is still found in its caller.
+std::uintptr_t CallSite(const void* return_address);
