@@ -52,18 +52,15 @@ class ReadOnlyFile {
 
 }  // namespace
 
-<<<<<<< HEAD
-bool PlayFile(const std::string& host_name, Interpreter& interpreter) {
-  return PlayFile(host_name, [&interpreter](std::uint8_t b) { interpreter.PlayByte(b); });
-}
-
-bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play) {
-  ReadOnlyFile file(host_name);
-=======
 bool PlayFile(const std::string& host_name, Interpreter& interpreter,
               const std::function<void()>& before_wait) {
+  return PlayFile(
+      host_name, [&interpreter](std::uint8_t b) { interpreter.PlayByte(b); }, before_wait);
+}
+
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
+              const std::function<void()>& before_wait) {
   ReadOnlyFile file(host_name, before_wait);
->>>>>>> report
   if (!file.IsOpen()) return false;
   std::array<std::uint8_t, kBufferSize> buffer;
   for (;;) {

@@ -1,10 +1,7 @@
 // Feeds a file to the interpreter straight from the disk, one byte at a time.
 #pragma once
 
-<<<<<<< HEAD
 #include <cstdint>
-=======
->>>>>>> report
 #include <functional>
 #include <string>
 
@@ -21,6 +18,7 @@ bool PlayFile(const std::string& host_name, Interpreter& interpreter,
               const std::function<void()>& before_wait = {});
 
 // The same, handing each byte to play (which may wait before it plays the byte).
-bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play);
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
+              const std::function<void()>& before_wait = {});
 
 }  // namespace player
