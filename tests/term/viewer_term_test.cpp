@@ -379,6 +379,50 @@ TEST_P(ViewerTerm, CtrlCWhileLoadingAFifoEndsWithTheTerminalRestored) {
   EXPECT_FALSE(ModeAfter(s->Output(), 1049, false));
 }
 
+// The 16-bit profile's row limit while the window loads: run-time error 214, the terminal given
+// back (main screen, modes, mouse off) and the report the last text, below the shell's lines.
+TEST(ViewerRowLimit, SixteenBitRowLimitEndsWith214AndTheReport) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 16400; ++i) lines += "\r\n";
+  dir.Write("tall.ans", lines);
+  Session s({QUIRE_DOS, "tall.ans"}, 80, 25, ShellScreen(4), dir.path().string());
+  ASSERT_TRUE(s.WaitExit());
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.exit_code, 214);
+  EXPECT_TRUE(s.ModesRestored());
+  EXPECT_TRUE(ModeAfter(s.Output(), 7, true));
+  EXPECT_TRUE(MouseOff(s.Output()));
+  EXPECT_FALSE(ModeAfter(s.Output(), 1049, false));
+  const Terminal& t = s.Screen();
+  EXPECT_EQ(t.RowText(1), "$ line 1") << t.Dump();
+  // The report's three lines end just above the cursor, and nothing follows them.
+  EXPECT_EQ(t.CursorCol(), 1);
+  const int first = t.CursorRow() - 3;
+  ASSERT_GE(first, 1) << t.Dump();
+  EXPECT_EQ(t.RowText(first).rfind("A bug #214, was founded at ", 0), 0u) << t.Dump();
+  EXPECT_EQ(t.RowText(first + 1).rfind("Please report to ", 0), 0u) << t.Dump();
+  for (int row = t.CursorRow(); row <= t.Rows(); ++row) EXPECT_EQ(t.RowText(row), "") << t.Dump();
+  // No banner: a fault skips the orderly shut-down.
+  EXPECT_FALSE(t.Find("full-screen ANSI viewer"));
+}
+
+// A file whose name holds an escape sequence opens, and its title shows the bytes as glyphs.
+TEST(ViewerTitle, NameBytesShowAsGlyphsInTheTitle) {
+  TempDir dir;
+  const std::string name =
+      "a\x1b[2J\x7f"
+      "b.ans";
+  dir.Write(name, "picture");
+  Session s({QUIRE_OS2, name}, 80, 25, ShellScreen(4), dir.path().string());
+  const std::string want = "a" + Utf8(kCp437[0x1B]) + "[2J" + Utf8(kCp437[0x7F]) + "b.ans";
+  ASSERT_TRUE(s.WaitFor([&](const Terminal& t) {
+    return t.Text(1, 2, 80).find(want) != std::string::npos && t.RowText(3) == "picture";
+  })) << s.Screen().Dump();
+  s.Send(kEsc);
+  ExpectOrderlyEnd(s, 4, "after Esc");
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, ViewerTerm, ::testing::Values(kDos, kOs2),
                          [](const auto& info) { return std::string(info.param.name); });
 
