@@ -195,7 +195,7 @@ void BM_ViewerBytesPerPgDn(benchmark::State& state) {
 BENCHMARK(BM_ViewerBytesPerDown)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerBytesPerPgDn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The processor the viewer takes over three seconds of waiting, credits included, as a
+// The processor the viewer takes over ten seconds of waiting, credits included, as a
 // percentage of one core.
 void BM_ViewerIdleCpu(benchmark::State& state) {
   for (auto _ : state) {
@@ -208,7 +208,7 @@ void BM_ViewerIdleCpu(benchmark::State& state) {
     v.ReadUntilQuiet(100, last);
     const long before = v.CpuTicks();
     const auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::seconds(3)) v.Read(50);
+    while (Clock::now() - start < std::chrono::seconds(10)) v.Read(50);
     const long ticks = v.CpuTicks() - before;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["cpu_percent"] =
