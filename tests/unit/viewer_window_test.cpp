@@ -145,11 +145,7 @@ const std::string kBlueFill = "\x1b[44m\x1b[2J";
 // Numbered rows: "row k" in yellow on blue (0x1E) for k = 1 .. n, CR LF after each.
 std::string NumberedRows(int n) {
   std::string s = kBlueFill + "\x1b[1;33m";
-  for (int k = 1; k <= n; ++k) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "row %d\r\n", k);
-    s += buf;
-  }
+  for (int k = 1; k <= n; ++k) s += "row " + std::to_string(k) + "\r\n";
   return s;
 }
 
