@@ -381,6 +381,7 @@ TEST(ConsoleTty, AContinueIsAResumeEvent) {
     ChildRun run = RunInPty(
         [] {
           Console& con = StartConsole(0);
+          con.ConsoleSaveRect(con.ConsoleWindow());
           TerminalDriver& driver = StartTerminalDriver();
           con.ConsoleWrite("<ready>");
           EchoEvents(con, driver);
@@ -400,6 +401,17 @@ TEST(ConsoleTty, AContinueIsAResumeEvent) {
     EXPECT_NE(run.output.find("<resume><nocanon,noecho,isig,noicrnl,noixon>"), std::string::npos)
         << run.output;
     EXPECT_TRUE(ModesEqual(run.before, run.after));
+    if (stop == SIGTSTP) {
+      // Handed back (main screen, mouse off, cursor shown) and taken again.
+      const std::size_t ready = run.output.find("<ready>");
+      const std::size_t back = run.output.find(
+          "\x1b[?1049l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h", ready);
+      EXPECT_NE(back, std::string::npos) << run.output;
+      EXPECT_NE(
+          run.output.find("\x1b[?7l\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h", back),
+          std::string::npos)
+          << run.output;
+    }
   }
 }
 
