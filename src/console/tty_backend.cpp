@@ -14,72 +14,21 @@
 #include <memory>
 #include <optional>
 
+#include "console/tty_state.h"
 #include "profile.h"
 #include "support/terminate.h"
 
 namespace console {
 namespace {
 
-bool WriteAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t k = ::write(fd, p, n);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return true;
-}
-
 bool NonEmpty(const char* s) {
   return s != nullptr && *s != '\0';
-}
-
-// What the clean-up step needs, kept where a signal handler may read it.
-int out_fd = -1;
-bool termios_saved = false;
-struct termios saved_termios;
-std::atomic<int> pending_col{0}, pending_row{0};
-std::atomic<bool> cleaned_up{false};
-
-// Undoes what the kit changed: the cursor goes where the model has it, colours and autowrap are
-// reset, and the terminal's input mode comes back. The hidden cursor stays hidden on purpose.
-void RestoreTerminal() {
-  if (cleaned_up.exchange(true)) return;
-  if (out_fd < 0) return;
-  char buf[32];
-  std::size_t n = 0;
-  auto put = [&](const char* s) {
-    while (*s) buf[n++] = *s++;
-  };
-  auto put_number = [&](int v) {
-    char digits[8];
-    int k = 0;
-    do {
-      digits[k++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v > 0 && k < 8);
-    while (k > 0) buf[n++] = digits[--k];
-  };
-  const int col = pending_col.load(), row = pending_row.load();
-  if (col > 0 && row > 0) {
-    put("\x1b[");
-    put_number(row);
-    put(";");
-    put_number(col);
-    put("H");
-  }
-  put("\x1b[0m\x1b[?7h");
-  WriteAll(out_fd, buf, n);
-  if (termios_saved) tcsetattr(out_fd, TCSANOW, &saved_termios);
 }
 
 // Asks the terminal where its cursor stands; the terminal is in non-canonical mode already.
 bool QueryCursor(int fd, int& col, int& row) {
   static const char kAsk[] = "\x1b[6n";
-  if (!WriteAll(fd, kAsk, sizeof kAsk - 1)) return false;
+  tty::Write(std::string_view(kAsk, sizeof kAsk - 1));
   char reply[64];
   std::size_t have = 0;
   int waited_ms = 0;
@@ -117,10 +66,28 @@ TtyBackend::TtyBackend(int fd)
     : fd_(fd),
       true_color_(TrueColorAnnounced(std::getenv("COLORTERM"))),
       bell_(!profile::kBellNeedsDesktop || NonEmpty(std::getenv("DISPLAY")) ||
-            NonEmpty(std::getenv("WAYLAND_DISPLAY"))) {}
+            NonEmpty(std::getenv("WAYLAND_DISPLAY"))),
+      generation_(tty::Generation()) {}
 
 void TtyBackend::Write(std::string_view bytes) {
-  WriteAll(fd_, bytes.data(), bytes.size());
+  // A terminal that has gone away ends the program: nothing may spin writing into it.
+  if (!tty::WriteAll(fd_, bytes.data(), bytes.size()))
+    RunError(101, ImageOffset(__builtin_return_address(0)));
+}
+
+void TtyBackend::CursorVisibility(bool visible) {
+  tty::SetProgramCursorHidden(!visible);
+}
+
+void TtyBackend::AlternateScreen(bool on) {
+  tty::SetAlternateScreen(on);
+}
+
+bool TtyBackend::TerminalChanged() {
+  const unsigned now = tty::Generation();
+  if (now == generation_) return false;
+  generation_ = now;
+  return true;
 }
 
 void TtyBackend::FlushInput() {
@@ -128,8 +95,7 @@ void TtyBackend::FlushInput() {
 }
 
 void TtyBackend::PendingCursor(int col, int row) {
-  pending_col.store(col);
-  pending_row.store(row);
+  tty::SetPendingCursor(col, row);
 }
 
 bool TrueColorAnnounced(const char* colorterm) {
@@ -171,11 +137,7 @@ Console& StartConsole(int max_width) {
   static std::optional<ProgramConsole> program;
   if (program) return program->console;
 
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fd = STDOUT_FILENO;
-  out_fd = fd;
-  const bool interactive = isatty(fd) == 1;
-
+  const int fd = tty::Open();
   int width = 80, height = 25;
   struct winsize ws {};
   if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -183,27 +145,19 @@ Console& StartConsole(int max_width) {
     height = ws.ws_row;
   }
   if (max_width > 0) width = std::min(width, max_width);
-  // Cursor positions are bytes.
-  width = std::min(width, 255);
-  height = std::min(height, 255);
-
-  AddExitProc(RestoreTerminal);
-  std::atexit(RestoreTerminal);
 
   int col = 1, row = 1;
-  if (interactive && tcgetattr(fd, &saved_termios) == 0) {
-    termios_saved = true;
+  if (tty::Interactive()) {
     // Typed keys would land on the picture; Ctrl-C must still raise its signal.
-    struct termios quiet = saved_termios;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    quiet.c_cc[VMIN] = 0;
-    quiet.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &quiet);
-    QueryCursor(fd, col, row);
+    tty::SetInputMode(tty::InputMode::kQuiet);
+    if (!QueryCursor(fd, col, row)) tty::SetCursorQueryUnanswered(true);
   }
 
+  tty::SetAutowrapOff(true);
   program.emplace(fd, width, height, col, row);
+  tty::SaveInterruptAction();
   InstallBreakHandler();
+  tty::NoteBreakAction();
   return program->console;
 }
 

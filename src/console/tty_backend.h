@@ -18,11 +18,15 @@ class TtyBackend : public Backend {
   bool BellAvailable() const override { return bell_; }
   void FlushInput() override;
   void PendingCursor(int col, int row) override;
+  void CursorVisibility(bool visible) override;
+  void AlternateScreen(bool on) override;
+  bool TerminalChanged() override;
 
  private:
   int fd_;
   bool true_color_;
   bool bell_;
+  unsigned generation_;
 };
 
 // Whether COLORTERM announces 24-bit colour.

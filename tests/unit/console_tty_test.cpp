@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -16,6 +18,8 @@
 
 #include "console/console.h"
 #include "console/tty_backend.h"
+#include "console/tty_driver.h"
+#include "console/tty_state.h"
 #include "profile.h"
 #include "support/terminate.h"
 
@@ -137,11 +141,15 @@ struct ChildRun {
   termios before{}, after{};
 };
 
+// What the test does once the child has written the marker: master is the terminal's side.
+using Action = std::function<void(int master, pid_t child)>;
+
 // Runs body in a child whose controlling terminal is a new pseudo-terminal of cols x rows. The
 // test answers the cursor position query with (col, row) and, once marker has been seen, types
-// keys.
+// keys and then runs act.
 ChildRun RunInPty(const std::function<void()>& body, int cols, int rows,
-                  std::string_view marker = {}, std::string_view keys = {}) {
+                  std::string_view marker = {}, std::string_view keys = {}, const Action& act = {},
+                  int answer_delay_ms = 0) {
   ChildRun run;
   int master = -1;
   winsize ws{};
@@ -159,7 +167,7 @@ ChildRun RunInPty(const std::function<void()>& body, int cols, int rows,
   }
   close(slave);
   if (pid < 0) return run;
-  bool answered = false, typed = keys.empty();
+  bool answered = false, typed = keys.empty() && !act;
   for (int idle = 0; idle < 500;) {
     pollfd p{master, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) {
@@ -172,12 +180,14 @@ ChildRun RunInPty(const std::function<void()>& body, int cols, int rows,
     run.output.append(buf, static_cast<std::size_t>(n));
     if (!answered && run.output.find("\x1b[6n") != std::string::npos) {
       answered = true;
+      usleep(static_cast<useconds_t>(answer_delay_ms) * 1000);
       const char reply[] = "\x1b[5;10R";
       (void)!write(master, reply, sizeof reply - 1);
     }
     if (!typed && run.output.find(marker) != std::string::npos) {
       typed = true;
       (void)!write(master, keys.data(), keys.size());
+      if (act) act(master, pid);
     }
   }
   waitpid(pid, &run.status, 0);
@@ -189,6 +199,41 @@ ChildRun RunInPty(const std::function<void()>& body, int cols, int rows,
 bool ModesEqual(const termios& a, const termios& b) {
   return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
          a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+// The child's own view of its input mode, written where the test can read it.
+std::string ModeReport(int fd) {
+  termios t{};
+  tcgetattr(fd, &t);
+  std::string r = "<";
+  r += (t.c_lflag & ICANON) ? "canon" : "nocanon";
+  r += (t.c_lflag & ECHO) ? ",echo" : ",noecho";
+  r += (t.c_lflag & ISIG) ? ",isig" : ",noisig";
+  r += (t.c_iflag & ICRNL) ? ",icrnl" : ",noicrnl";
+  r += (t.c_iflag & IXON) ? ",ixon>" : ",noixon>";
+  return r;
+}
+
+std::string Hex(unsigned v) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "%04X", v);
+  return buf;
+}
+
+// Waits for events and writes what came as text: keys as hex codes, resizes and resumes; stops
+// after a Ctrl-Q.
+void EchoEvents(Console& con, TerminalDriver& driver) {
+  for (int rounds = 0; rounds < 200; ++rounds) {
+    for (const InputEvent& e : driver.Wait(50)) {
+      if (e.kind == InputKind::kKey && e.key_code == 0x1011) return;
+      if (e.kind == InputKind::kKey) con.ConsoleWrite("<" + Hex(e.key_code) + ">");
+      if (e.kind == InputKind::kMouseDown)
+        con.ConsoleWrite("<down " + std::to_string(e.x) + "," + std::to_string(e.y) + ">");
+      if (e.kind == InputKind::kResize)
+        con.ConsoleWrite("<size " + std::to_string(e.x) + "x" + std::to_string(e.y) + ">");
+      if (e.kind == InputKind::kResume) con.ConsoleWrite("<resume>");
+    }
+  }
 }
 
 TEST(ConsoleTty, StartsAtTheReportedPositionAndRestoresTheTerminal) {
@@ -256,6 +301,203 @@ TEST(ConsoleTty, CtrlCWhilePlaying) {
     EXPECT_EQ(WTERMSIG(run.status), SIGINT);
     EXPECT_EQ(run.output.find("^C"), std::string::npos);
   }
+}
+
+// The viewer's order: console, whole-window save, driver, events, shut-down, restore, banner.
+TEST(ConsoleTty, TheDriverTakesTheTerminalAndGivesItBack) {
+  ChildRun run = RunInPty(
+      [] {
+        InstallFaultHandlers();
+        Console& con = StartConsole(0);
+        std::vector<Cell> saved = con.ConsoleSaveRect(con.ConsoleWindow());
+        TerminalDriver& driver = StartTerminalDriver();
+        con.ConsoleWrite(ModeReport(1) + "<" + std::to_string(driver.Width()) + "x" +
+                         std::to_string(driver.Height()) + "><ready>");
+        EchoEvents(con, driver);
+        driver.Shutdown();
+        con.ConsoleWrite(ModeReport(1));
+        con.ConsoleRestoreRect(con.ConsoleWindow(), saved);
+        con.ConsoleGoto(10, 5);
+        con.ConsoleWrite("banner\r\n");
+        Halt(0);
+      },
+      90, 30, "<ready>", "\x1b[A\x1b[1;5D\x1b[<0;5;7Mq\x1b\x1b[6~\x11");
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  std::string out = run.output;
+  for (std::size_t at; (at = out.find("\x1b[E")) != std::string::npos;) out.erase(at, 3);
+  // Raw input that still raises Ctrl-C and Ctrl-Z; the alternate screen, mouse reporting and a
+  // hidden cursor while it runs.
+  EXPECT_NE(out.find("<nocanon,noecho,isig,noicrnl,noixon><90x30><ready>"), std::string::npos)
+      << out;
+  EXPECT_LT(out.find("\x1b[?1049h"), out.find("\x1b[?1000h\x1b[?1002h\x1b[?1006h"));
+  // Keys decoded, Esc told apart by its timeout.
+  EXPECT_NE(out.find("<4800><7300><down 4,6><1071><011B><5100>"), std::string::npos) << out;
+  // Shut-down: mouse off, the cursor shown, the kit's quiet mode; then the main screen, the
+  // banner where asked, and the modes found at start.
+  const std::size_t off = out.find("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h", off), std::string::npos);
+  EXPECT_NE(out.find("<nocanon,noecho,isig,icrnl,ixon>", off), std::string::npos);
+  const std::size_t back = out.find("\x1b[?1049l", off);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_NE(out.find("\x1b[5;10H", back), std::string::npos);
+  EXPECT_NE(out.find("banner", back), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 9), "\x1b[0m\x1b[?7h");
+  EXPECT_TRUE(ModesEqual(run.before, run.after));
+}
+
+TEST(ConsoleTty, ALoneEscAndAResizeAreEvents) {
+  ChildRun run = RunInPty(
+      [] {
+        Console& con = StartConsole(0);
+        TerminalDriver& driver = StartTerminalDriver();
+        con.ConsoleWrite("<ready>");
+        EchoEvents(con, driver);
+        con.ConsoleWrite("<now " + std::to_string(driver.Width()) + "x" +
+                         std::to_string(driver.Height()) + ">");
+        Halt(0);
+      },
+      80, 25, "<ready>", {},
+      [](int master, pid_t) {
+        // A lone Esc: the key once nothing has followed it for a moment.
+        (void)!write(master, "\x1b", 1);
+        usleep(150 * 1000);
+        winsize ws{};
+        ws.ws_col = 300;
+        ws.ws_row = 270;
+        ioctl(master, TIOCSWINSZ, &ws);
+        usleep(200 * 1000);
+        (void)!write(master, "\x11", 1);
+      });
+  EXPECT_NE(run.output.find("<011B><size 300x270><now 300x270>"), std::string::npos) << run.output;
+}
+
+// A stop and a continue give kResume (to draw everything again). Here the stop comes as SIGSTOP
+// from outside, and as a SIGTSTP that the system discards (the test's child is an orphaned
+// process group): the terminal is handed back and taken again at once, and raw input stays.
+TEST(ConsoleTty, AContinueIsAResumeEvent) {
+  for (int stop : {SIGSTOP, SIGTSTP}) {
+    ChildRun run = RunInPty(
+        [] {
+          Console& con = StartConsole(0);
+          con.ConsoleSaveRect(con.ConsoleWindow());
+          TerminalDriver& driver = StartTerminalDriver();
+          con.ConsoleWrite("<ready>");
+          EchoEvents(con, driver);
+          con.ConsoleWrite(ModeReport(1));
+          Halt(0);
+        },
+        80, 25, "<ready>", {},
+        [stop](int master, pid_t child) {
+          usleep(50 * 1000);
+          kill(child, stop);
+          usleep(50 * 1000);
+          kill(child, SIGCONT);
+          usleep(200 * 1000);
+          (void)!write(master, "\x11", 1);
+        });
+    SCOPED_TRACE(stop);
+    EXPECT_NE(run.output.find("<resume><nocanon,noecho,isig,noicrnl,noixon>"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(ModesEqual(run.before, run.after));
+    if (stop == SIGTSTP) {
+      // Handed back (main screen, mouse off, cursor shown) and taken again.
+      const std::size_t ready = run.output.find("<ready>");
+      const std::size_t back = run.output.find(
+          "\x1b[?1049l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h", ready);
+      EXPECT_NE(back, std::string::npos) << run.output;
+      EXPECT_NE(
+          run.output.find("\x1b[?7l\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h", back),
+          std::string::npos)
+          << run.output;
+    }
+  }
+}
+
+// Ctrl-C while the viewer loads its file (the driver has the terminal, nobody reads keys yet):
+// the program ends at once in both profiles, the terminal handed back.
+TEST(ConsoleTty, CtrlCEndsTheProgramWhileTheDriverHasTheTerminal) {
+  ChildRun run = RunInPty(
+      [] {
+        InstallFaultHandlers();
+        Console& con = StartConsole(0);
+        StartTerminalDriver();
+        con.ConsoleWrite("<ready>");
+        for (int i = 0; i < 3000; ++i) usleep(1000);
+        Halt(3);
+      },
+      80, 25, "<ready>", "\x03");
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+  EXPECT_EQ(WTERMSIG(run.status), SIGINT);
+  EXPECT_NE(run.output.find("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h"),
+            std::string::npos);
+  EXPECT_TRUE(ModesEqual(run.before, run.after));
+}
+
+// A signal that ends the program while the driver has the terminal: everything handed back.
+TEST(ConsoleTty, AnEndingSignalHandsTheTerminalBack) {
+  ChildRun run = RunInPty(
+      [] {
+        InstallFaultHandlers();
+        Console& con = StartConsole(0);
+        std::vector<Cell> saved = con.ConsoleSaveRect(con.ConsoleWindow());
+        TerminalDriver& driver = StartTerminalDriver();
+        con.ConsoleWrite("<ready>");
+        for (;;) driver.Wait(-1);
+      },
+      80, 25, "<ready>", {},
+      [](int, pid_t child) {
+        usleep(100 * 1000);
+        kill(child, SIGTERM);
+      });
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+  EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+  const std::string tail = "\x1b[?1049l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h";
+  ASSERT_GE(run.output.size(), tail.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+  EXPECT_TRUE(ModesEqual(run.before, run.after));
+}
+
+// The terminal gone for good: the program ends instead of spinning on a failing write.
+TEST(ConsoleTty, AWriteThatFailsForGoodEndsTheProgram) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_IGN);
+    close(fds[0]);
+    TtyBackend backend(fds[1]);
+    Console con(backend, 80, 25);
+    close(fds[1]);  // the reader is gone too: EPIPE from now on
+    for (int i = 0; i < 1000000; ++i) con.ConsoleWrite('x');
+    _exit(0);
+  }
+  close(fds[0]);
+  close(fds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+}
+
+// The terminal answers the start-up cursor query only after the kit stopped waiting: the answer
+// must not be left in the input for the shell to read as typed text.
+TEST(ConsoleTty, ALateCursorAnswerIsDroppedBeforeTheHandBack) {
+  ChildRun run = RunInPty(
+      [] {
+        Console& con = StartConsole(0);
+        con.ConsoleWrite("<col " + std::to_string(con.ConsoleCol()) + ">");
+        usleep(300 * 1000);  // the answer arrives meanwhile
+        tty::HandBack(false);
+        pollfd p{tty::Fd(), POLLIN, 0};
+        const bool left = poll(&p, 1, 100) > 0;
+        con.ConsoleWrite(left ? "<left>" : "<clean>");
+        _exit(0);
+      },
+      80, 25, {}, {}, {}, 400);
+  EXPECT_NE(run.output.find("<col 1>"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("<clean>"), std::string::npos) << run.output;
 }
 
 TEST(ConsoleTty, WithoutATerminalItWritesToStandardOutput) {

@@ -1,0 +1,184 @@
+#include "console/tty_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "console/tty_backend.h"
+#include "support/terminate.h"
+
+namespace console {
+namespace {
+
+void OnResize(int) {
+  const int saved_errno = errno;
+  tty::Wake('W');
+  errno = saved_errno;
+}
+
+// The terminal has gone (hung up, closed): end through the termination chain instead of spinning.
+[[noreturn]] void TerminalGone() {
+  RunError(100, ImageOffset(__builtin_return_address(0)));
+}
+
+}  // namespace
+
+TtyDriver::TtyDriver() : fd_(tty::Open()), updater_(TrueColorAnnounced(std::getenv("COLORTERM"))) {
+  if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+  tty::SetWakeFd(wake_[1]);
+  struct sigaction sa {};
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+TtyDriver::~TtyDriver() {
+  tty::SetWakeFd(-1);
+  for (int f : wake_)
+    if (f >= 0) close(f);
+}
+
+void TtyDriver::Start() {
+  if (active_) return;
+  active_ = true;
+  // Ctrl-C ends the program at once, even in the 16-bit profile, whose player only notes it.
+  tty::RestoreInterruptAction();
+  mode_before_ = tty::CurrentInputMode();
+  if (tty::Interactive()) tty::SetInputMode(tty::InputMode::kRaw);
+  if (tty::CursorQueryUnanswered()) decoder_.ExpectCursorPosition();
+  tty::SetMouseReporting(true);
+  tty::SetDriverCursorHidden(true);
+  tty::SetAutowrapOff(true);
+  tty::Write("\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?25l\x1b[?7l");
+  ReadSize();
+  updater_.Invalidate();
+}
+
+bool TtyDriver::ReadSize() {
+  int w = 80, h = 25;
+  struct winsize ws {};
+  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    w = ws.ws_col;
+    h = ws.ws_row;
+  }
+  const bool changed = w != width_ || h != height_;
+  width_ = w;
+  height_ = h;
+  return changed;
+}
+
+std::uint32_t TtyDriver::NowMs() const {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                                    static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
+  std::vector<InputEvent> events;
+  const std::uint32_t start = NowMs();
+  const bool reads = tty::Interactive();
+  for (;;) {
+    const std::uint32_t now = NowMs();
+    const std::uint32_t waited = now - start;
+    int wait = timeout_ms < 0 ? -1
+               : waited >= static_cast<std::uint32_t>(timeout_ms)
+                   ? 0
+                   : timeout_ms - static_cast<int>(waited);
+    if (decoder_.Pending()) {
+      const std::uint32_t since = now - last_byte_ms_;
+      const int left = since >= kEscapeMs ? 0 : kEscapeMs - static_cast<int>(since);
+      if (wait < 0 || left < wait) wait = left;
+    }
+    struct pollfd fds[2] = {{wake_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+    const int ready = poll(fds, reads ? 2 : 1, wait);
+    if (ready < 0 && errno != EINTR) break;
+
+    bool resized = false, resumed = false;
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      char why[64];
+      for (ssize_t k; (k = read(wake_[0], why, sizeof why)) > 0;) {
+        for (ssize_t i = 0; i < k; ++i) {
+          if (why[i] == 'W') resized = true;
+          if (why[i] == 'C') resumed = true;
+        }
+      }
+    }
+    if (ready > 0 && reads && fds[1].revents) {
+      if (!(fds[1].revents & POLLIN)) TerminalGone();
+      char buf[4096];
+      const ssize_t k = read(fd_, buf, sizeof buf);
+      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
+      if (k > 0) {
+        const std::size_t first = events.size();
+        decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(k)), events);
+        last_byte_ms_ = NowMs();
+        for (std::size_t i = first; i < events.size(); ++i)
+          if (events[i].kind == InputKind::kCursorPosition) tty::SetCursorQueryUnanswered(false);
+      }
+    }
+    if (decoder_.Pending() && NowMs() - last_byte_ms_ >= static_cast<std::uint32_t>(kEscapeMs))
+      decoder_.Timeout(events);
+    if (resumed) {
+      updater_.Invalidate();
+      resized = true;  // the size may have changed while stopped
+      InputEvent e;
+      e.kind = InputKind::kResume;
+      events.push_back(e);
+    }
+    if (resized && ReadSize()) {
+      updater_.Invalidate();
+      InputEvent e;
+      e.kind = InputKind::kResize;
+      e.x = width_;
+      e.y = height_;
+      events.push_back(e);
+    }
+    if (!events.empty()) {
+      const std::uint32_t when = NowMs();
+      for (InputEvent& e : events) e.when = when;
+      return events;
+    }
+    if (timeout_ms >= 0 && NowMs() - start >= static_cast<std::uint32_t>(timeout_ms) &&
+        !decoder_.Pending())
+      return events;
+    if (timeout_ms == 0) return events;
+  }
+  return events;
+}
+
+void TtyDriver::Show(std::span<const Cell> cells, int width, int height, bool cursor_visible,
+                     int cursor_x, int cursor_y) {
+  tty::SetDriverCursorHidden(!cursor_visible);
+  const std::string& out =
+      updater_.Update(cells, width, height, cursor_visible, cursor_x, cursor_y);
+  if (!out.empty()) tty::Write(out);
+}
+
+void TtyDriver::Shutdown() {
+  if (!active_) return;
+  active_ = false;
+  tty::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h");
+  tty::SetMouseReporting(false);
+  tty::SetDriverCursorHidden(false);
+  if (tty::Interactive()) tty::SetInputMode(mode_before_);
+  // Whoever draws on the terminal next no longer knows its cursor and rendition.
+  tty::BumpGeneration();
+}
+
+TerminalDriver& StartTerminalDriver() {
+  static std::optional<TtyDriver> driver;
+  if (!driver) driver.emplace();
+  driver->Start();
+  return *driver;
+}
+
+}  // namespace console

@@ -1,0 +1,57 @@
+// The terminal driver on the program's controlling terminal: raw input decoded into events, SGR
+// mouse reporting, the size at start and on every resize, a resume after a stop, and screens
+// shown by sending only what changed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "console/input_decoder.h"
+#include "console/screen_updater.h"
+#include "console/terminal_driver.h"
+#include "console/tty_state.h"
+
+namespace console {
+
+class TtyDriver final : public TerminalDriver {
+ public:
+  // How long an ESC waits for the rest of a sequence before it is the Esc key.
+  static constexpr int kEscapeMs = 30;
+
+  TtyDriver();
+  ~TtyDriver() override;
+  TtyDriver(const TtyDriver&) = delete;
+  TtyDriver& operator=(const TtyDriver&) = delete;
+
+  // Takes the terminal: raw input, mouse reporting on, the cursor hidden, the size read.
+  void Start();
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  std::vector<InputEvent> Wait(int timeout_ms) override;
+  void Show(std::span<const Cell> cells, int width, int height, bool cursor_visible, int cursor_x,
+            int cursor_y) override;
+  void Invalidate() override { updater_.Invalidate(); }
+  std::uint32_t NowMs() const override;
+  void Shutdown() override;
+
+ private:
+  // Reads the terminal's size; true when it changed.
+  bool ReadSize();
+
+  int fd_;
+  int wake_[2] = {-1, -1};
+  int width_ = 80, height_ = 25;
+  bool active_ = false;
+  tty::InputMode mode_before_ = tty::InputMode::kAsFound;
+  std::uint32_t last_byte_ms_ = 0;
+  InputDecoder decoder_;
+  ScreenUpdater updater_;
+};
+
+// The program's terminal driver, created once and started on every call. The console kit's
+// clean-up hands the terminal back on every way out; Shutdown does it at an orderly end.
+TerminalDriver& StartTerminalDriver();
+
+}  // namespace console

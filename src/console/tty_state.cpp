@@ -1,0 +1,307 @@
+#include "console/tty_state.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "support/terminate.h"
+
+namespace console::tty {
+namespace {
+
+int fd = -1;
+bool interactive = false;
+struct termios found_modes, quiet_modes, raw_modes;
+std::atomic<int> input_mode{static_cast<int>(InputMode::kAsFound)};
+
+std::atomic<bool> autowrap_off{false}, program_cursor_hidden{false}, driver_cursor_hidden{false},
+    mouse_on{false}, alternate_on{false}, query_unanswered{false};
+std::atomic<int> pending_col{0}, pending_row{0};
+std::atomic<unsigned> generation{0};
+std::atomic<int> wake_fd{-1};
+// A stop handed the terminal back and it has not been taken again yet.
+std::atomic<bool> suspended{false};
+std::atomic<bool> finished{false};
+
+struct sigaction interrupt_before {
+}, break_action{};
+bool interrupt_saved = false, break_noted = false;
+
+// A small buffer for sequences built inside signal handlers.
+struct Bytes {
+  char buf[160];
+  std::size_t n = 0;
+  void Put(const char* s) {
+    while (*s && n < sizeof buf) buf[n++] = *s++;
+  }
+  void PutNumber(int v) {
+    char digits[12];
+    int k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0 && k < 11);
+    while (k > 0 && n < sizeof buf) buf[n++] = digits[--k];
+  }
+};
+
+const struct termios* ModesFor(int mode) {
+  switch (static_cast<InputMode>(mode)) {
+    case InputMode::kQuiet:
+      return &quiet_modes;
+    case InputMode::kRaw:
+      return &raw_modes;
+    default:
+      return &found_modes;
+  }
+}
+
+// Reads and drops what the terminal sends for a short while, until an answer to the cursor query
+// has gone by: a late answer must not reach the shell as typed text.
+void DrainLateAnswer() {
+  if (!query_unanswered.exchange(false) || fd < 0) return;
+  char buf[256];
+  char last = 0;
+  for (int waited = 0; waited < 100;) {
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
+    const int ready = poll(&p, 1, 10);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      waited += 10;
+      continue;
+    }
+    if (!(p.revents & POLLIN)) return;
+    const ssize_t k = ::read(fd, buf, sizeof buf);
+    if (k <= 0) return;
+    for (ssize_t i = 0; i < k; ++i) {
+      // ESC [ digits ; digits R: the R ends it.
+      if (buf[i] == 'R' && last >= '0' && last <= '9') return;
+      last = buf[i];
+    }
+  }
+}
+
+bool Foreground() {
+  return tcgetpgrp(fd) == getpgrp();
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  suspended.store(true);
+  HandBack(true);
+  // Stop as the system would have.
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(SIGTSTP);
+  // Continued (or the stop was discarded, as for an orphaned process group).
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (suspended.load()) TakeBack();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (suspended.load()) {
+    TakeBack();
+  } else {
+    // Stopped by something else: the modes stayed, but the screen may have changed.
+    BumpGeneration();
+    Wake('C');
+  }
+  errno = saved_errno;
+}
+
+void InstallJobControl() {
+  struct sigaction before {};
+  sigaction(SIGTSTP, nullptr, &before);
+  struct sigaction sa {};
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  // A stop the caller chose to ignore stays ignored.
+  if (before.sa_handler != SIG_IGN) {
+    sa.sa_handler = OnStop;
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, nullptr);
+}
+
+void FinalHandBack() {
+  if (finished.exchange(true)) return;
+  HandBack(false);
+}
+
+}  // namespace
+
+int Open() {
+  if (fd >= 0) return fd;
+  int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  fd = opened >= 0 ? opened : STDOUT_FILENO;
+  if (isatty(fd) == 1 && tcgetattr(fd, &found_modes) == 0) {
+    interactive = true;
+    quiet_modes = found_modes;
+    quiet_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    quiet_modes.c_cc[VMIN] = 0;
+    quiet_modes.c_cc[VTIME] = 0;
+    raw_modes = quiet_modes;
+    raw_modes.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHONL | IEXTEN);
+    raw_modes.c_cc[VMIN] = 1;
+  }
+  AddExitProc(FinalHandBack);
+  std::atexit(FinalHandBack);
+  InstallJobControl();
+  return fd;
+}
+
+int Fd() {
+  return fd;
+}
+
+bool Interactive() {
+  return interactive;
+}
+
+void SetInputMode(InputMode mode) {
+  input_mode.store(static_cast<int>(mode));
+  if (interactive) tcsetattr(fd, TCSANOW, ModesFor(static_cast<int>(mode)));
+}
+
+InputMode CurrentInputMode() {
+  return static_cast<InputMode>(input_mode.load());
+}
+
+void SetAutowrapOff(bool off) {
+  autowrap_off.store(off);
+}
+void SetProgramCursorHidden(bool hidden) {
+  program_cursor_hidden.store(hidden);
+}
+void SetDriverCursorHidden(bool hidden) {
+  driver_cursor_hidden.store(hidden);
+}
+void SetMouseReporting(bool on) {
+  mouse_on.store(on);
+}
+void SetAlternateScreen(bool on) {
+  alternate_on.store(on);
+}
+void SetPendingCursor(int col, int row) {
+  pending_col.store(col);
+  pending_row.store(row);
+}
+void SetCursorQueryUnanswered(bool unanswered) {
+  query_unanswered.store(unanswered);
+}
+bool CursorQueryUnanswered() {
+  return query_unanswered.load();
+}
+
+unsigned Generation() {
+  return generation.load();
+}
+void BumpGeneration() {
+  generation.fetch_add(1);
+}
+void SetWakeFd(int wfd) {
+  wake_fd.store(wfd);
+}
+void Wake(char why) {
+  const int w = wake_fd.load();
+  if (w >= 0) (void)!::write(w, &why, 1);
+}
+
+bool WriteAll(int to, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t k = ::write(to, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        struct pollfd w {
+          to, POLLOUT, 0
+        };
+        if (poll(&w, 1, -1) < 0 && errno != EINTR) return false;
+        continue;
+      }
+      return false;
+    }
+    if (k == 0) return false;
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+void Write(std::string_view bytes) {
+  if (!WriteAll(fd, bytes.data(), bytes.size()))
+    RunError(101, ImageOffset(__builtin_return_address(0)));
+}
+
+void HandBack(bool for_stop) {
+  if (fd < 0) return;
+  Bytes b;
+  if (alternate_on.load()) {
+    b.Put("\x1b[?1049l");  // the terminal puts the main screen's cursor back too
+  } else if (const int col = pending_col.load(), row = pending_row.load(); col > 0 && row > 0) {
+    b.Put("\x1b[");
+    b.PutNumber(row);
+    b.Put(";");
+    b.PutNumber(col);
+    b.Put("H");
+  }
+  if (mouse_on.load()) b.Put("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  b.Put("\x1b[0m\x1b[?7h");
+  if (driver_cursor_hidden.load() || (for_stop && program_cursor_hidden.load())) b.Put("\x1b[?25h");
+  WriteAll(fd, b.buf, b.n);
+  DrainLateAnswer();
+  if (interactive) tcsetattr(fd, TCSANOW, &found_modes);
+}
+
+void TakeBack() {
+  if (fd < 0) return;
+  // In the background (continued with bg) the terminal is not ours: wait for the next continue.
+  if (interactive && !Foreground()) return;
+  suspended.store(false);
+  if (interactive) tcsetattr(fd, TCSANOW, ModesFor(input_mode.load()));
+  Bytes b;
+  if (autowrap_off.load()) b.Put("\x1b[?7l");
+  if (alternate_on.load()) b.Put("\x1b[?1049h");
+  if (driver_cursor_hidden.load() || program_cursor_hidden.load()) b.Put("\x1b[?25l");
+  if (mouse_on.load()) b.Put("\x1b[?1000h\x1b[?1002h\x1b[?1006h");
+  WriteAll(fd, b.buf, b.n);
+  BumpGeneration();
+  Wake('C');
+}
+
+void SaveInterruptAction() {
+  interrupt_saved = sigaction(SIGINT, nullptr, &interrupt_before) == 0;
+}
+
+void NoteBreakAction() {
+  break_noted = sigaction(SIGINT, nullptr, &break_action) == 0;
+}
+
+void RestoreInterruptAction() {
+  // Only while the break checking's action is still in place: one installed later stays.
+  struct sigaction now {};
+  if (!interrupt_saved || !break_noted || sigaction(SIGINT, nullptr, &now) != 0) return;
+  if (now.sa_handler == break_action.sa_handler) sigaction(SIGINT, &interrupt_before, nullptr);
+}
+
+}  // namespace console::tty

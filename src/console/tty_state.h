@@ -1,0 +1,70 @@
+// The program's controlling terminal as one process-wide thing: its descriptor, the modes found
+// at start, and what the kit and the driver changed (input mode, autowrap, cursor, mouse,
+// alternate screen), kept where signal handlers can read it. From that it hands the terminal
+// back as it was found (at the end, and before a stop) and takes it again after a continue.
+// Everything a handler calls here is async-signal-safe.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace console::tty {
+
+// Opens the controlling terminal once (standard output when there is none), saves its modes,
+// registers the clean-up with the termination chain and installs the job-control handlers.
+// Later calls return the same descriptor.
+int Open();
+// -1 before Open.
+int Fd();
+// Whether the descriptor is a terminal whose modes were saved.
+bool Interactive();
+
+enum class InputMode { kAsFound, kQuiet, kRaw };
+// kQuiet: no echo, no line input (typed keys never land on the picture); kRaw: besides, every
+// byte as it comes (Enter as CR, no flow control), one at a time. Ctrl-C and Ctrl-Z keep
+// raising their signals in both.
+void SetInputMode(InputMode mode);
+InputMode CurrentInputMode();
+
+// What the program changed, so that it can be undone and done again.
+void SetAutowrapOff(bool off);
+void SetProgramCursorHidden(bool hidden);  // stays hidden at the end, shown during a stop
+void SetDriverCursorHidden(bool hidden);   // shown again at every hand-back
+void SetMouseReporting(bool on);
+void SetAlternateScreen(bool on);
+// Where the cursor belongs should the terminal be handed back now (0, 0: where it stands).
+void SetPendingCursor(int col, int row);
+// The start-up cursor query went unanswered: a late answer is dropped before the hand-back.
+void SetCursorQueryUnanswered(bool unanswered);
+bool CursorQueryUnanswered();
+
+// Counts continues after a stop (and other times something else drew on the terminal): whoever
+// draws compares it with the count it last saw.
+unsigned Generation();
+void BumpGeneration();
+// A descriptor to write one byte to on SIGCONT and SIGWINCH ('C', 'W'); -1 for none.
+void SetWakeFd(int fd);
+void Wake(char why);
+
+// Writes all bytes to fd; false when the write fails for good (the terminal is gone). Waits while
+// the terminal cannot take more.
+bool WriteAll(int fd, const char* data, std::size_t size);
+// Writes to the terminal; a write that fails for good ends the program through the termination
+// chain with run-time error 101 (the run-time's disk write error).
+void Write(std::string_view bytes);
+
+// Hands the terminal back: mouse off, main screen, colours, autowrap, input mode as found, a late
+// cursor answer dropped. for_stop also shows a cursor the program hid.
+void HandBack(bool for_stop);
+// Takes it again after a continue: the modes the program had, in the foreground only.
+void TakeBack();
+
+// The 16-bit profile's break checking replaced Ctrl-C's action; a program that must end at once
+// on Ctrl-C (the viewer, whose input mode keeps it a signal) puts back the one found before.
+// Saves the action found before break checking, and the one break checking installed.
+void SaveInterruptAction();
+void NoteBreakAction();
+// Puts back the action found before, while break checking's is still in place.
+void RestoreInterruptAction();
+
+}  // namespace console::tty

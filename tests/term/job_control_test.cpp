@@ -1,0 +1,212 @@
+// Ctrl-Z and fg: the player runs as a job under a small job-control shell of the test's own, on a
+// pseudo-terminal. A stop hands the terminal back to the shell as it was found; a continue takes
+// it again and draws the picture again.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "pty_terminal.h"
+
+namespace term {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell's side of the test: what it tells the test, and what the test tells it.
+struct Shell {
+  pid_t pid = -1;
+  int master = -1, slave = -1;
+  int status_read = -1;    // 's' stopped, 'r' resumed, 'x' then the exit code
+  int control_write = -1;  // 'c': continue the job in the foreground
+};
+
+// Starts a shell process that makes the pty its controlling terminal and runs argv as a job in a
+// process group of its own, in the foreground, as an interactive shell does.
+Shell StartShell(const std::vector<std::string>& argv, int cols, int rows) {
+  Shell sh;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (openpty(&sh.master, &sh.slave, nullptr, nullptr, &size) != 0) return sh;
+  int status[2], control[2];
+  if (pipe(status) != 0 || pipe(control) != 0) return sh;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  static char term_env[] = "TERM=xterm-256color";
+  static char* env[] = {term_env, nullptr};
+
+  sh.pid = fork();
+  if (sh.pid == 0) {
+    close(sh.master);
+    close(status[0]);
+    close(control[1]);
+    setsid();
+    ioctl(sh.slave, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal around
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(sh.slave, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      dup2(sh.slave, 0);
+      dup2(sh.slave, 1);
+      dup2(sh.slave, 2);
+      close(sh.slave);
+      close(status[1]);
+      close(control[0]);
+      execve(args[0], args.data(), env);
+      _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(sh.slave, job);
+    for (;;) {
+      int st = 0;
+      if (waitpid(job, &st, WUNTRACED) != job) _exit(1);
+      if (WIFSTOPPED(st)) {
+        tcsetpgrp(sh.slave, getpgrp());
+        // What a shell prints for a stopped job; then the user clears the screen and types fg.
+        static const char kShellText[] = "\r\n[1]+  Stopped\r\n\x1b[H\x1b[2J$ fg\r\n";
+        (void)!write(sh.slave, kShellText, sizeof kShellText - 1);
+        (void)!write(status[1], "s", 1);
+        char c = 0;
+        if (read(control[0], &c, 1) != 1) _exit(1);
+        tcsetpgrp(sh.slave, job);
+        kill(-job, SIGCONT);
+        (void)!write(status[1], "r", 1);
+      } else {
+        const char done[2] = {'x', static_cast<char>(WIFEXITED(st) ? WEXITSTATUS(st) : 200)};
+        (void)!write(status[1], done, 2);
+        _exit(0);
+      }
+    }
+  }
+  close(status[1]);
+  close(control[0]);
+  sh.status_read = status[0];
+  sh.control_write = control[1];
+  fcntl(sh.master, F_SETFL, fcntl(sh.master, F_GETFL) | O_NONBLOCK);
+  fcntl(sh.status_read, F_SETFL, fcntl(sh.status_read, F_GETFL) | O_NONBLOCK);
+  return sh;
+}
+
+// Reads the program's output into the terminal (answering its queries) until pred holds or the
+// time is up.
+template <typename Pred>
+bool PumpUntil(const Shell& sh, Terminal& terminal, std::string& output, Pred pred,
+               int timeout_ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    pollfd p{sh.master, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      char buf[4096];
+      const ssize_t n = read(sh.master, buf, sizeof buf);
+      if (n > 0) {
+        output.append(buf, static_cast<std::size_t>(n));
+        terminal.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+        const std::string replies = terminal.TakeReplies();
+        (void)!write(sh.master, replies.data(), replies.size());
+      }
+    }
+  }
+  return pred();
+}
+
+std::string ReadStatus(const Shell& sh, std::string& got) {
+  char buf[8];
+  const ssize_t n = read(sh.status_read, buf, sizeof buf);
+  if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+  return got;
+}
+
+bool Raw(int slave) {
+  termios t{};
+  tcgetattr(slave, &t);
+  return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
+}
+
+TEST(JobControl, CtrlZAndFgDuringPlay) {
+  const fs::path dir = fs::temp_directory_path() / ("quire-job-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path fifo = dir / "art.ans";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  Shell sh = StartShell({ZOETROPE_OS2, fifo.string()}, 80, 25);
+  ASSERT_GT(sh.pid, 0);
+  termios found{};
+  tcgetattr(sh.slave, &found);
+  Terminal terminal(80, 25);
+  std::string output, status;
+
+  // The player opens the file and blocks reading it: feed the first part of a picture.
+  int art = -1;
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] {
+    art = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    return art >= 0;
+  }));
+  const std::string first = "\x1b[1;31mRED\x1b[5;1HFIVE";
+  ASSERT_EQ(write(art, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return terminal.RowText(5) == "FIVE"; }))
+      << terminal.Dump();
+  EXPECT_TRUE(Raw(sh.slave));
+  EXPECT_FALSE(terminal.CursorVisible());
+
+  // Ctrl-Z: the shell gets the terminal as it was found.
+  const std::size_t before_stop = output.size();
+  (void)!write(sh.master, "\x1a", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }))
+      << status;
+  PumpUntil(
+      sh, terminal, output, [] { return false; }, 100);
+  termios stopped{};
+  tcgetattr(sh.slave, &stopped);
+  EXPECT_EQ(stopped.c_lflag, found.c_lflag);
+  EXPECT_EQ(stopped.c_iflag, found.c_iflag);
+  EXPECT_TRUE(AutowrapAfter(output)) << output.substr(before_stop);
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.RowText(terminal.CursorRow() - 1), "$ fg");
+
+  // fg: raw again, autowrap off, the cursor hidden.
+  (void)!write(sh.control_write, "c", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output,
+                        [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
+  PumpUntil(
+      sh, terminal, output, [] { return false; }, 100);
+  EXPECT_FALSE(AutowrapAfter(output));
+  EXPECT_FALSE(terminal.CursorVisible());
+
+  // The rest of the picture plays on over the picture drawn again, and the end gives everything
+  // back.
+  const std::string rest = "\x1b[7;1HSEVEN";
+  ASSERT_EQ(write(art, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(art);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
+  EXPECT_EQ(status, std::string("srx\0", 4));
+  EXPECT_EQ(terminal.RowText(1), "RED");
+  EXPECT_EQ(terminal.RowText(5), "FIVE");
+  EXPECT_EQ(terminal.RowText(7), "SEVEN");
+  termios after{};
+  tcgetattr(sh.slave, &after);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_TRUE(AutowrapAfter(output));
+
+  waitpid(sh.pid, nullptr, 0);
+  for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace term

@@ -1,0 +1,211 @@
+// Showing screens on a terminal by their changes: what is sent, and what a real terminal emulator
+// (libvterm) then shows, with rows moved by the terminal's scrolling region and without.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/screen_updater.h"
+
+namespace console {
+namespace {
+
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+class Emulator {
+ public:
+  Emulator(int cols, int rows) : vt_(vterm_new(rows, cols), vterm_free) {
+    vterm_set_utf8(vt_.get(), 1);
+    screen_ = vterm_obtain_screen(vt_.get());
+    vterm_screen_reset(screen_, 1);
+  }
+  void Feed(const std::string& bytes) {
+    vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+    sent_ += bytes.size();
+  }
+  std::size_t Sent() const { return sent_; }
+
+  // Whether the terminal shows the cells: glyphs, and the colours each glyph lets be seen.
+  ::testing::AssertionResult Shows(const std::vector<Cell>& cells, int w, int h, bool true_color,
+                                   bool ice) const {
+    for (int r = 0; r < h; ++r) {
+      for (int c = 0; c < w; ++c) {
+        const Cell& want = cells[static_cast<std::size_t>(r * w + c)];
+        VTermScreenCell got{};
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &got);
+        const char32_t glyph = Cp437CodePoint(want.ch);
+        const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+        const int bg = ice ? want.attr >> 4 : (want.attr >> 4) & 7;
+        bool ok = shown == glyph && Same(got.bg, bg, true_color);
+        if (glyph != U' ') {
+          ok = ok && Same(got.fg, want.attr & 0x0F, true_color) &&
+               bool(got.attrs.blink) == (!ice && (want.attr & 0x80));
+        }
+        if (!ok) {
+          return ::testing::AssertionFailure()
+                 << "cell " << c << "," << r << " byte " << int{want.ch} << " attr "
+                 << int{want.attr} << " shows U+" << std::hex << int(shown);
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  static bool Same(const VTermColor& c, int vga, bool true_color) {
+    if (true_color) {
+      return VTERM_COLOR_IS_RGB(&c) &&
+             ((std::uint32_t{c.rgb.red} << 16) | (c.rgb.green << 8) | c.rgb.blue) == kVga[vga];
+    }
+    return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == (vga & 8) + kAnsiOrder[vga & 7];
+  }
+
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  VTermScreen* screen_ = nullptr;
+  std::size_t sent_ = 0;
+};
+
+struct Lcg {
+  std::uint32_t s;
+  int Below(int n) {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<int>((s >> 8) % static_cast<std::uint32_t>(n));
+  }
+};
+
+// A picture like ANSI art: runs of block glyphs and letters in changing colours.
+std::vector<Cell> Picture(int w, int rows, std::uint32_t seed) {
+  static constexpr std::uint8_t kGlyphs[] = {0xDB, 0xDC, 0xDF, 0xB0, 0xB1, 0xB2, ' ', ' ', 'a'};
+  Lcg g{seed};
+  std::vector<Cell> cells;
+  std::uint8_t attr = 0x07;
+  while (cells.size() < static_cast<std::size_t>(w * rows)) {
+    if (g.Below(5) == 0) attr = static_cast<std::uint8_t>(g.Below(256));
+    const std::uint8_t ch = kGlyphs[g.Below(sizeof kGlyphs)];
+    for (int n = 1 + g.Below(6); n > 0; --n) cells.push_back(Cell{ch, attr});
+  }
+  cells.resize(static_cast<std::size_t>(w * rows));
+  return cells;
+}
+
+// The viewer's screen: a top row, a frame row, the picture from row `top` in rows 2..h-1.
+std::vector<Cell> ViewerScreen(const std::vector<Cell>& picture, int w, int h, int top,
+                               std::uint8_t credit) {
+  std::vector<Cell> screen(static_cast<std::size_t>(w * h), Cell{0x20, 0x70});
+  for (int c = 0; c < w; ++c) {
+    screen[static_cast<std::size_t>(c)] =
+        Cell{static_cast<std::uint8_t>('A' + (c + credit) % 26),
+             static_cast<std::uint8_t>(c == credit ? 0x20 : 0x70)};
+    screen[static_cast<std::size_t>(w + c)] = Cell{0xCD, 0x1F};
+  }
+  const int picture_rows = static_cast<int>(picture.size()) / w;
+  for (int r = 2; r < h; ++r) {
+    const int p = top + r - 2;
+    for (int c = 0; c < w; ++c) {
+      screen[static_cast<std::size_t>(r * w + c)] =
+          p < picture_rows ? picture[static_cast<std::size_t>(p * w + c)] : Cell{0x20, 0x07};
+    }
+  }
+  return screen;
+}
+
+TEST(ConsoleScreen, OnlyWhatChangedIsSent) {
+  ScreenUpdater updater;
+  std::vector<Cell> cells = Picture(80, 25, 3);
+  const std::string first = updater.Update(cells, 80, 25, false, 0, 0);
+  EXPECT_EQ(first.rfind("\x1b[0;37;40m\x1b[2J", 0), 0u) << "the first screen starts from a clear";
+  EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(updater.Update(cells, 80, 25, false, 0, 0), "");
+
+  cells[5 * 80 + 10] = Cell{'x', 0x1F};
+  cells[5 * 80 + 11] = Cell{'y', 0x1F};
+  const std::string two = updater.Update(cells, 80, 25, false, 0, 0);
+  EXPECT_EQ(two.rfind("\x1b[6;11H", 0), 0u) << two;
+  EXPECT_EQ(two.substr(two.size() - 2), "xy");
+  EXPECT_LT(two.size(), 30u);
+
+  // The cursor: shown where asked, and hidden again, each only once.
+  EXPECT_EQ(updater.Update(cells, 80, 25, true, 3, 4), "\x1b[5;4H\x1b[?25h");
+  EXPECT_EQ(updater.Update(cells, 80, 25, true, 3, 4), "");
+  EXPECT_EQ(updater.Update(cells, 80, 25, false, 3, 4), "\x1b[?25l");
+
+  // After Invalidate (a resume) and after a new size, everything is drawn again.
+  updater.Invalidate();
+  ScreenUpdater fresh;
+  EXPECT_EQ(updater.Update(cells, 80, 25, false, 0, 0), fresh.Update(cells, 80, 25, false, 0, 0));
+  std::vector<Cell> wide = Picture(100, 30, 3);
+  EXPECT_EQ(updater.Update(wide, 100, 30, false, 0, 0).rfind("\x1b[0;37;40m\x1b[2J", 0), 0u);
+}
+
+// The viewer's screen scrolled by a row, by a page, back, with the top row changing and cells
+// edited: with the scrolling region or without, the terminal shows exactly the screen, and the
+// scrolling region sends less.
+TEST(ConsoleScreen, ScrolledRowsShowTheSameAsRedrawnOnes) {
+  struct Mode {
+    bool true_color, ice;
+  } modes[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Mode& m : modes) {
+    for (const auto& [w, h] : {std::pair{80, 25}, std::pair{132, 50}, std::pair{20, 4}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (m.true_color ? " 24-bit" : "") +
+                   (m.ice ? " iCE" : ""));
+      const std::vector<Cell> picture = Picture(w, 200, 7);
+      Emulator scrolled(w, h), plain(w, h);
+      ScreenUpdater fast(m.true_color), slow(m.true_color);
+      fast.SetIce(m.ice);
+      slow.SetIce(m.ice);
+      slow.SetScrolling(false);
+      Lcg g{11};
+      int top = 0;
+      bool edited = false;
+      const int page = h - 3;
+      std::size_t fast_scroll_bytes = 0, slow_scroll_bytes = 0;
+      for (int step = 0; step < 120; ++step) {
+        const int what = g.Below(10);
+        const int before = top;
+        if (what < 4)
+          top += 1;
+        else if (what < 6)
+          top -= 1;
+        else if (what < 7)
+          top += page;
+        else if (what < 8)
+          top -= page;
+        top = std::clamp(top, 0, 200 - 1);
+        std::vector<Cell> screen =
+            ViewerScreen(picture, w, h, top, static_cast<std::uint8_t>(step % w));
+        const bool edited_before = edited;
+        edited = what == 9;
+        if (edited) {
+          for (int n = g.Below(30); n > 0; --n)
+            screen[static_cast<std::size_t>(g.Below(w * h))] = Cell{
+                static_cast<std::uint8_t>(g.Below(256)), static_cast<std::uint8_t>(g.Below(256))};
+        }
+        const std::size_t f0 = scrolled.Sent(), s0 = plain.Sent();
+        scrolled.Feed(fast.Update(screen, w, h, false, 0, 0));
+        plain.Feed(slow.Update(screen, w, h, false, 0, 0));
+        ASSERT_TRUE(scrolled.Shows(screen, w, h, m.true_color, m.ice)) << "step " << step;
+        ASSERT_TRUE(plain.Shows(screen, w, h, m.true_color, m.ice)) << "step " << step;
+        // A row or two scrolled, right after a screen without stray edits.
+        if (step > 0 && what < 6 && top != before && !edited_before) {
+          fast_scroll_bytes += scrolled.Sent() - f0;
+          slow_scroll_bytes += plain.Sent() - s0;
+        }
+      }
+      if (h > 4) {
+        EXPECT_LT(fast_scroll_bytes * 8, slow_scroll_bytes);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace console
