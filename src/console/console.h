@@ -39,6 +39,14 @@ class Backend {
     (void)col;
     (void)row;
   }
+  // Told when the program hides or shows the cursor and when the whole screen moves to the
+  // terminal's alternate screen and back, so the terminal can be handed back as it was found.
+  virtual void CursorVisibility(bool visible) { (void)visible; }
+  virtual void AlternateScreen(bool on) { (void)on; }
+  // True once after something other than the console may have drawn on the terminal or changed
+  // its modes (a stop and continue): the console then no longer trusts what it knows of the
+  // terminal's cursor and rendition, and draws its whole window again if it owns the screen.
+  virtual bool TerminalChanged() { return false; }
 };
 
 class Console {
@@ -53,11 +61,12 @@ class Console {
   int Width() const;
   int Height() const;
 
-  // The cursor, 1-based inside the window.
-  std::uint8_t ConsoleCol() const;
-  std::uint8_t ConsoleRow() const;
-  // Nothing happens if col or row is 0 or lies beyond the window's right or bottom edge.
-  void ConsoleGoto(std::uint8_t col, std::uint8_t row);
+  // The cursor, 1-based inside the window (any size: a terminal may be more than 255 cells wide
+  // or tall).
+  int ConsoleCol() const;
+  int ConsoleRow() const;
+  // Nothing happens if col or row is below 1 or lies beyond the window's right or bottom edge.
+  void ConsoleGoto(int col, int row);
   // Every cell of the window becomes a blank in ConsoleAttr; the cursor goes to 1, 1.
   void ConsoleClear();
   // Blanks from the cursor to the window's right edge; the cursor stays.
@@ -72,9 +81,17 @@ class Console {
   bool CursorVisible() const;
   // The window's corners on the screen.
   Rect ConsoleWindow() const;
-  // Copies the cells of a screen rectangle into a new block, and back.
-  std::vector<Cell> ConsoleSaveRect(const Rect& r) const;
+  // Copies the cells of a screen rectangle into a new block, and back. Saving the whole window
+  // also moves the terminal to its alternate screen (the console draws its cells there again),
+  // and restoring the whole window goes back to the main screen, which the terminal kept as it
+  // was; smaller rectangles are copies of the model only.
+  std::vector<Cell> ConsoleSaveRect(const Rect& r);
   void ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells);
+  bool OnAlternateScreen() const;
+
+  // iCE colours: attribute bit 7 shows as the bright half of the background instead of blink.
+  // Applies to what is drawn from now on.
+  void SetIceColours(bool on);
 
   // The model's cell at a 1-based window position.
   const Cell& CellAt(int col, int row) const;

@@ -54,6 +54,12 @@ class ReadOnlyFile {
 
 bool PlayFile(const std::string& host_name, Interpreter& interpreter,
               const std::function<void()>& before_wait) {
+  return PlayFile(
+      host_name, [&interpreter](std::uint8_t b) { interpreter.PlayByte(b); }, before_wait);
+}
+
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
+              const std::function<void()>& before_wait) {
   ReadOnlyFile file(host_name, before_wait);
   if (!file.IsOpen()) return false;
   std::array<std::uint8_t, kBufferSize> buffer;
@@ -62,7 +68,7 @@ bool PlayFile(const std::string& host_name, Interpreter& interpreter,
     if (count == 0) break;
     for (std::size_t i = 0; i < count; ++i) {
       if (buffer[i] == kEndOfText) return true;
-      interpreter.PlayByte(buffer[i]);
+      play(buffer[i]);
     }
   }
   return true;

@@ -1,6 +1,7 @@
 // Feeds a file to the interpreter straight from the disk, one byte at a time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace player {
 // opening a FIFO without a writer or reading a slow device may wait for ever, and the break key
 // must still end the program at once.
 bool PlayFile(const std::string& host_name, Interpreter& interpreter,
+              const std::function<void()>& before_wait = {});
+
+// The same, handing each byte to play (which may wait before it plays the byte).
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
               const std::function<void()>& before_wait = {});
 
 }  // namespace player

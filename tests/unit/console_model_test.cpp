@@ -218,6 +218,22 @@ TEST(ConsoleModel, RectanglesReachingPastTheWindowAreSafe) {
   EXPECT_EQ(s.con.CellAt(81, 1), Cell{});
 }
 
+// Positions are not bytes: a terminal may be more than 255 cells wide or tall.
+TEST(ConsoleModel, PositionsPast255) {
+  RecordingBackend backend;
+  Console con(backend, 300, 280, 290, 270);
+  EXPECT_EQ(con.ConsoleCol(), 290);
+  EXPECT_EQ(con.ConsoleRow(), 270);
+  con.ConsoleGoto(257, 279);
+  con.ConsoleWrite('x');
+  EXPECT_EQ(con.CellAt(257, 279).ch, 'x');
+  EXPECT_EQ(con.ConsoleCol(), 258);
+  EXPECT_EQ(con.ConsoleRow(), 279);
+  EXPECT_NE(backend.Bytes().find("\x1b[279;257H"), std::string::npos);
+  con.ConsoleGoto(301, 1);  // off the window
+  EXPECT_EQ(con.ConsoleCol(), 258);
+}
+
 TEST(ConsoleModel, HideCursor) {
   Screen s;
   s.con.ConsoleHideCursor();

@@ -163,6 +163,60 @@ TEST(ConsoleOutput, RenditionChangesOnlyWhenTheGlyphShowsTheChange) {
   }
 }
 
+// iCE colours: bit 7 picks backgrounds 8-15 (SGR 100-107, or the exact VGA colour) and never
+// blinks.
+TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
+  struct Case {
+    bool true_color;
+    std::uint8_t from, to, glyph;
+    const char* sgr;  // "" for none
+  } cases[] = {
+      {false, 0x07, 0x87, 'x', "[100m"},
+      {false, 0x07, 0x9E, 'x', "[93;104m"},
+      {false, 0x87, 0x07, 'x', "[40m"},
+      {false, 0x07, 0xF0, 'x', "[30;107m"},
+      {false, 0x07, 0xC4, ' ', "[101m"},  // a blank shows its bright background
+      {false, 0x17, 0x97, 'x', "[104m"},
+      {false, 0x97, 0x17, ' ', "[44m"},
+      {true, 0x07, 0x87, 'x', "[48;2;85;85;85m"},
+      {true, 0x07, 0xC7, ' ', "[48;2;255;85;85m"},
+      {true, 0x07, 0xFE, 'x', "[38;2;255;255;85;48;2;255;255;255m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " glyph " +
+                 std::to_string(c.glyph) + (c.true_color ? " 24-bit" : " 16 colours"));
+    RecordingBackend backend(c.true_color);
+    Console con(backend, 80, 25);
+    con.SetIceColours(true);
+    con.ConsoleAttr() = c.from;
+    con.ConsoleWrite('x');
+    backend.Clear();
+    con.ConsoleAttr() = c.to;
+    con.ConsoleWrite(c.glyph);
+    std::vector<std::string> expected;
+    if (*c.sgr) expected.push_back(c.sgr);
+    EXPECT_EQ(Sgrs(backend.Bytes()), expected);
+    if (!c.true_color) {
+      EXPECT_EQ(backend.Bytes().find("5m"), std::string::npos) << "iCE never blinks";
+    }
+  }
+  // The first rendition is whole; turning iCE on or off sends the next one whole again, since
+  // what bit 7 means on the terminal changes.
+  for (bool true_color : {false, true}) {
+    RecordingBackend backend(true_color);
+    Console con(backend, 80, 25);
+    con.SetIceColours(true);
+    con.ConsoleAttr() = 0x9E;
+    con.ConsoleWrite('x');
+    con.SetIceColours(false);
+    con.ConsoleWrite('y');
+    EXPECT_EQ(Sgrs(backend.Bytes()),
+              true_color ? (std::vector<std::string>{"[0;38;2;255;255;85;48;2;85;85;255m",
+                                                     "[0;38;2;255;255;85;48;2;0;0;170;5m"})
+                         : (std::vector<std::string>{"[0;93;104m", "[0;93;44;5m"}));
+  }
+}
+
 TEST(ConsoleOutput, ARunOfTextInOneAttributeSendsOneRendition) {
   RecordingBackend backend;
   Console con(backend, 80, 25);

@@ -27,6 +27,7 @@ class EmulatedBackend : public RecordingBackend {
       : RecordingBackend(true_color, true), vt_(vterm_new(rows, cols), vterm_free) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
+    vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
   }
   void Write(std::string_view bytes) override {
@@ -199,6 +200,48 @@ TEST(ConsoleVterm, ScrollingAtTheBottomRightCell) {
   EXPECT_TRUE(ScreensAgree(con, term, false));
   EXPECT_EQ(con.CellAt(1, 24).ch, 'd');
   EXPECT_EQ(con.CellAt(1, 25), (console::Cell{0x20, 0x4F}));
+}
+
+// Saving the whole window moves to the alternate screen, which shows the console's cells too;
+// restoring it brings back the main screen as it was, and the model gets its cells back.
+TEST(ConsoleVterm, TheWholeWindowIsSavedOnTheAlternateScreen) {
+  for (bool true_color : {false, true}) {
+    EmulatedBackend term(80, 25, true_color);
+    Console con(term, 80, 25);
+    con.ConsoleClear();
+    con.ConsoleAttr() = 0x1E;
+    con.ConsoleGoto(3, 4);
+    con.ConsoleWrite("the shell's screen");
+    const Rect whole = con.ConsoleWindow();
+    const Rect part{2, 2, 10, 5};
+    term.Clear();
+    std::vector<Cell> small = con.ConsoleSaveRect(part);
+    EXPECT_EQ(term.Bytes(), "") << "a smaller rectangle is a copy of the model";
+    std::vector<Cell> saved = con.ConsoleSaveRect(whole);
+    EXPECT_NE(term.Bytes().find("\x1b[?1049h"), std::string::npos);
+    EXPECT_TRUE(con.OnAlternateScreen());
+    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+
+    con.ConsoleAttr() = 0x4F;
+    con.ConsoleClear();
+    con.ConsoleWrite("drawn on the alternate screen");
+    con.ConsoleRestoreRect(part, small);
+    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+
+    term.Clear();
+    con.ConsoleRestoreRect(whole, saved);
+    EXPECT_EQ(term.Bytes().rfind("\x1b[?1049l", 0), 0u) << "nothing but the way back is drawn";
+    EXPECT_FALSE(con.OnAlternateScreen());
+    EXPECT_EQ(con.CellAt(3, 4), (console::Cell{'t', 0x1E}));
+    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+
+    // The banner goes where the cursor was at start, on the main screen.
+    con.ConsoleGoto(1, 6);
+    con.ConsoleAttr() = 0x0A;
+    con.ConsoleWrite("banner\r\n");
+    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+    EXPECT_EQ(term.Cursor(), std::make_pair(1, 7));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// The terminal encoder: turns cursor moves, attributes and glyphs into the shortest byte
+// sequences an xterm-compatible terminal understands, keeping track of what the terminal's cursor
+// and rendition are, so only what changes is sent. It touches no terminal: the bytes collect in
+// a buffer that its user writes out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+// Fields of an attribute as far as the terminal's rendition is concerned.
+inline constexpr unsigned kFgField = 1, kBgField = 2, kBlinkField = 4;
+inline constexpr unsigned kAllFields = kFgField | kBgField | kBlinkField;
+
+class Encoder {
+ public:
+  // true_color: the exact VGA colours as 24-bit SGR, else the 16 standard colours.
+  explicit Encoder(bool true_color = false) : true_color_(true_color) {}
+
+  void SetTrueColor(bool on);
+  bool TrueColor() const { return true_color_; }
+  // iCE colours: attribute bit 7 is the bright half of the background (backgrounds 8-15) instead
+  // of blink.
+  void SetIce(bool on);
+  bool Ice() const { return ice_; }
+
+  // The bytes built so far.
+  std::string& Out() { return out_; }
+  const std::string& Out() const { return out_; }
+  void Append(std::string_view bytes) { out_ += bytes; }
+
+  // What the terminal is known to show. Column or row 0 and attribute -1 mean unknown.
+  int Col() const { return col_; }
+  int Row() const { return row_; }
+  int Attr() const { return attr_; }
+  void SetPosition(int col, int row) {
+    col_ = col;
+    row_ = row;
+  }
+  void Forget() {
+    col_ = row_ = 0;
+    attr_ = -1;
+  }
+
+  // Puts the terminal's cursor at (col, row), 1-based, by the shortest sequence.
+  void MoveTo(int col, int row);
+  // Puts the cursor on row, in whatever column it stands.
+  void MoveToRow(int row);
+  // Makes the terminal's rendition show the given fields of attr; the others may stay different.
+  void SetRendition(std::uint8_t attr, unsigned fields);
+  // Draws a cell at (col, row); last_column: the cell is in the right column of the area drawn,
+  // after which the terminal's cursor column is not known.
+  void Draw(int col, int row, const Cell& cell, bool last_column);
+
+  // Which fields of an attribute the glyph of ch shows: a blank shows only its background.
+  static unsigned VisibleFields(std::uint8_t ch);
+  static bool IsBlankGlyph(std::uint8_t ch) { return ch == 0x20 || ch == 0x00 || ch == 0xFF; }
+  // Whether two cells look the same on the terminal (blanks compare by their background only).
+  bool SameLook(const Cell& a, const Cell& b) const;
+
+  // ESC [ n final, with n left out when it is the sequence's default of 1.
+  static void AppendCsi(std::string& out, int n, char final);
+  static void AppendNumber(std::string& out, int n);
+
+ private:
+  // The attribute bits that make up each field in the current colour mode.
+  unsigned BgMask() const { return ice_ ? 0xF0u : 0x70u; }
+  int BgColour(std::uint8_t attr) const { return ice_ ? attr >> 4 : (attr >> 4) & 7; }
+  bool Blinks(std::uint8_t attr) const { return !ice_ && (attr & 0x80); }
+  void AppendFg(int fg);
+  void AppendBg(int bg);
+
+  bool true_color_;
+  bool ice_ = false;
+  int col_ = 0, row_ = 0;
+  int attr_ = -1;
+  std::string out_;
+};
+
+}  // namespace console

@@ -1,0 +1,23 @@
+// Everything of the framework in one include.
+#pragma once
+
+#include "framework/background.h"
+#include "framework/button.h"
+#include "framework/constants.h"
+#include "framework/desktop.h"
+#include "framework/dialog.h"
+#include "framework/draw_buffer.h"
+#include "framework/event.h"
+#include "framework/frame.h"
+#include "framework/geometry.h"
+#include "framework/group.h"
+#include "framework/menu_bar.h"
+#include "framework/message_box.h"
+#include "framework/palette.h"
+#include "framework/program.h"
+#include "framework/scroll_bar.h"
+#include "framework/scroller.h"
+#include "framework/static_text.h"
+#include "framework/status_line.h"
+#include "framework/view.h"
+#include "framework/window.h"

@@ -1,0 +1,39 @@
+// The command line of quire-play: options, file names, and the messages for what is wrong.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace player {
+
+struct PlayOptions {
+  std::uint32_t baud = 0;  // 0: no pacing
+  bool ice = false;
+  std::vector<std::string> files;
+};
+
+struct ParsedCommandLine {
+  enum class Action { kPlay, kHelp, kUsageError };
+  Action action = Action::kPlay;
+  PlayOptions options;
+  std::string error;  // kUsageError: one line, without the program's name
+};
+
+// Reads argv (argv[0] is the program) with getopt_long; GNU ordering, so options may follow the
+// file names and "--" ends them.
+ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv);
+
+// The help text, ending in a line break.
+std::string_view PlayHelp();
+
+// Why a file cannot be played (it cannot be opened for reading, or it is a directory), or empty
+// when it can.
+std::string FileProblem(const std::string& name);
+
+// A file name fit for a message on the terminal: control codes become \xNN, so no name can act on
+// the terminal.
+std::string Printable(std::string_view name);
+
+}  // namespace player
