@@ -1,5 +1,6 @@
 // Any bytes, loaded as a picture file: the engine must keep its picture whole and never touch
-// memory it does not own.
+// memory it does not own. Numbers of every length are played, in both profiles: their wraps are
+// where the profiles differ.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "engine/picture.h"
+#include "profile.h"
+#include "support/terminate.h"
 
 namespace {
 
@@ -15,13 +18,34 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// A parameter of ten digits or more can ask for a picture of a billion rows (or end the program
-// with the row limit), which says nothing new and only exhausts the fuzzer's memory.
-bool HasHugeNumber(const std::uint8_t* data, std::size_t size) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    run = data[i] >= '0' && data[i] <= '9' ? run + 1 : 0;
-    if (run >= 10) return true;
+// The row limit ends the program through the termination chain; here it ends only this input.
+struct ProgramEnded {};
+bool armed = false;
+void EndThisInput() {
+  armed = false;
+  throw ProgramEnded{};
+}
+
+// Rows the fuzzer can afford. A picture that asks for more rows than this but no more than the
+// collection holds is sound (the 32-bit profile may hold 134 million), only too big to fuzz.
+constexpr std::int64_t kRowBudget = std::int64_t{1} << 20;
+
+// Whether a number could ask for such a picture: every prefix of each digit run is tried, since
+// the parameter text keeps only its first 255 bytes. In the 16-bit profile no value can.
+bool AsksForTooManyRows(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i < size;) {
+    if (data[i] < '0' || data[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; i < size && data[i] >= '0' && data[i] <= '9'; ++i, ++k) {
+      if (k >= ByteString::kCapacity) continue;
+      value = value * 10 + static_cast<std::uint32_t>(data[i] - '0');
+      const std::int64_t v = static_cast<profile::Int>(value);
+      const std::int64_t magnitude = v < 0 ? -v : v;
+      if (magnitude >= kRowBudget && magnitude <= profile::kMaxCollectionSize) return true;
+    }
   }
   return false;
 }
@@ -29,14 +53,22 @@ bool HasHugeNumber(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (HasHugeNumber(data, size)) return -1;
+  if (AsksForTooManyRows(data, size)) return -1;
   static const int fd = memfd_create("picture", 0);
   if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
 
+  if (!armed) {
+    AddExitProc(EndThisInput);
+    armed = true;
+  }
   TParserState state;
   TPicture picture(state);
-  picture.LoadFile(ByteString(name));
+  try {
+    picture.LoadFile(ByteString(name));
+  } catch (const ProgramEnded&) {
+    return 0;
+  }
 
   const TLineCollection& lines = picture.Lines();
   Check(picture.CurX() >= 1 && picture.CurX() <= 80);

@@ -28,7 +28,9 @@ void InstallBreakHandler() {
   if constexpr (profile::kBreakChecking) {
     struct sigaction sa {};
     sa.sa_handler = OnBreak;
-    sa.sa_flags = SA_RESTART;
+    // No SA_RESTART: a wait for input (a FIFO without a writer) must return, so the break can
+    // be acted on at once rather than at the next write.
+    sa.sa_flags = 0;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
   }

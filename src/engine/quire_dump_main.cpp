@@ -1,8 +1,11 @@
 // quire-dump-<profile> FILE: loads FILE as the viewer does and prints the picture as one JSON
 // object: {"cursor":[CurX,CurY],"textAttr":N,"fillAttr":N,"rows":["hex",...]}.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
+#include "console/cp437.h"
 #include "engine/picture.h"
 #include "profile.h"
 #include "support/platform.h"
@@ -39,6 +42,19 @@ std::string PictureJson(const TPicture& picture) {
   return out;
 }
 
+// A name as it reaches standard error. On a terminal every byte shows as its glyph, so a crafted
+// name cannot set the title, write the clipboard or make the terminal answer; elsewhere the
+// bytes stay as they are, for scripts that read them.
+std::string Shown(const ByteString& name) {
+  std::string out;
+  if (isatty(STDERR_FILENO) != 1) {
+    out.assign(reinterpret_cast<const char*>(name.data()), name.size());
+  } else {
+    for (std::uint8_t b : name) out += console::Cp437Utf8(b);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +66,7 @@ int main(int argc, char** argv) {
     Halt(2);
   }
   if (!FileExists(name)) {
-    std::fprintf(stderr, "%s: file not found: %s\n", program.c_str(), name.str().c_str());
+    std::fprintf(stderr, "%s: file not found: %s\n", program.c_str(), Shown(name).c_str());
     Halt(1);
   }
   TPicture picture;

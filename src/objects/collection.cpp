@@ -3,5 +3,5 @@
 #include "support/terminate.h"
 
 void CollectionError(int code, int) {
-  RunError(212 - code, ImageOffset(__builtin_return_address(0)));
+  RunError(212 - code, CallSite(__builtin_return_address(0)));
 }

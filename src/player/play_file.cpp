@@ -16,7 +16,14 @@ constexpr std::size_t kBufferSize = 128;
 // Owns the open file.
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const std::string& name) : fd_(open(name.c_str(), O_RDONLY)) {}
+  ReadOnlyFile(const std::string& name, const std::function<void()>& before_wait)
+      : before_wait_(before_wait) {
+    for (;;) {
+      Waiting();
+      fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ >= 0 || errno != EINTR) return;
+    }
+  }
   ~ReadOnlyFile() {
     if (fd_ >= 0) close(fd_);
   }
@@ -27,6 +34,7 @@ class ReadOnlyFile {
   // Bytes read into buffer; 0 at the end and after a failure.
   std::size_t Read(std::array<std::uint8_t, kBufferSize>& buffer) {
     for (;;) {
+      Waiting();
       const ssize_t n = read(fd_, buffer.data(), buffer.size());
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno != EINTR) return 0;
@@ -34,17 +42,25 @@ class ReadOnlyFile {
   }
 
  private:
-  int fd_;
+  void Waiting() const {
+    if (before_wait_) before_wait_();
+  }
+
+  const std::function<void()>& before_wait_;
+  int fd_ = -1;
 };
 
 }  // namespace
 
-bool PlayFile(const std::string& host_name, Interpreter& interpreter) {
-  return PlayFile(host_name, [&interpreter](std::uint8_t b) { interpreter.PlayByte(b); });
+bool PlayFile(const std::string& host_name, Interpreter& interpreter,
+              const std::function<void()>& before_wait) {
+  return PlayFile(
+      host_name, [&interpreter](std::uint8_t b) { interpreter.PlayByte(b); }, before_wait);
 }
 
-bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play) {
-  ReadOnlyFile file(host_name);
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
+              const std::function<void()>& before_wait) {
+  ReadOnlyFile file(host_name, before_wait);
   if (!file.IsOpen()) return false;
   std::array<std::uint8_t, kBufferSize> buffer;
   for (;;) {

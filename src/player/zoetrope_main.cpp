@@ -1,5 +1,7 @@
 // zoetrope: plays an ANSI file on the console while it reads it, so pictures that draw over
 // themselves play as animations. No timing of its own: the pace is the console's.
+#include <string_view>
+
 #include "console/console.h"
 #include "player/interpreter.h"
 #include "player/play_file.h"
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
   console.ConsoleClear();
   console.ConsoleHideCursor();
   player::Interpreter interpreter(console);
-  player::PlayFile(HostFileName(argument), interpreter);
+  // The console acts on the break key at a write; an empty one lets it act while the file is
+  // awaited too (a FIFO without a writer, a slow device).
+  player::PlayFile(HostFileName(argument), interpreter,
+                   [&console] { console.ConsoleWrite(std::string_view()); });
   Halt(0);
 }

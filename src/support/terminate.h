@@ -6,24 +6,30 @@
 
 using ExitProc = void (*)();
 
-// Registers a clean-up step. It runs once, at the end, on every way out (faults included), so it
-// must use only async-signal-safe calls. A step may register a further one, which then runs too.
+// Registers a clean-up step. It runs once, at the end, on every way out (faults and ending
+// signals included), so it must use only async-signal-safe calls. A step may register a further
+// one, which then runs too.
 void AddExitProc(ExitProc proc);
 
-// An ordinary end with an exit code: runs the exit procedures and ends the process.
+// An ordinary end with an exit code: runs the exit procedures and ends the process. No report.
 [[noreturn]] void Halt(int error_number);
 
 // A run-time fault: runs the exit procedures, writes the fault report and ends the process with
-// error_number. location is relative to the program image; exception is 0 when the run-time
-// itself raised the error.
+// error_number. location is an offset in the program image (see ImageOffset); exception is 0 when
+// the run-time itself raised the error. A fault met while the chain or the report runs ends the
+// process with the first fault's number, without starting over.
 [[noreturn]] void RunError(int error_number, std::uintptr_t location, std::uint32_t exception = 0);
 
-// Maps host faults (segmentation, bus, division by zero, illegal instruction, stack overflow,
-// failed allocation) onto run-time errors, and makes termination signals (Ctrl-C, hang-up, kill)
-// run the exit procedures before the system's default action. A program that treats Ctrl-C its
-// own way installs its handler afterwards.
+// Maps host faults (segmentation and bus faults, division by zero, illegal and privileged
+// instructions, stack overflow, failed allocation) onto run-time errors, and makes every other
+// signal whose default action ends the process run the exit procedures before that action. A
+// signal the caller left ignored (nohup) stays ignored. A program that treats Ctrl-C its own way
+// installs its handler afterwards.
 void InstallFaultHandlers();
 
-// Where the caller of the current function lies in the program image, for errors the run-time
-// raises itself.
+// An address as an offset in the program image: the address nm and addr2line show for it.
 std::uintptr_t ImageOffset(const void* address);
+
+// Where the call that returns to return_address was made: one byte back, inside the call itself,
+// so a call that never returns (the last thing in its function) is still found in its caller.
+std::uintptr_t CallSite(const void* return_address);

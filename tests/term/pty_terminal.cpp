@@ -262,6 +262,7 @@ RunResult RunInTerminal(const RunOptions& options) {
   // After the child has gone, keep reading until the pty has been quiet for a while: the last
   // bytes can still be on their way through the line discipline.
   int quiet_polls = 0;
+  bool hook_done = false;
   while (true) {
     pollfd p{master, POLLIN, 0};
     const int ready = ::poll(&p, 1, reaped ? 20 : 50);
@@ -280,6 +281,8 @@ RunResult RunInTerminal(const RunOptions& options) {
         }
       }
     }
+    if (!reaped && options.while_running && !hook_done)
+      hook_done = options.while_running(pid, result.output);
     if (!reaped) {
       if (::waitpid(pid, &status, WNOHANG) == pid) reaped = true;
     }

@@ -1,11 +1,13 @@
 // Runs a program in a pseudo-terminal and shows what a real terminal (libvterm) would show.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +87,9 @@ struct RunOptions {
   std::string send;
   std::size_t send_after = 0;
   std::chrono::milliseconds timeout{20000};
+  // Called again and again while the program runs, until it answers true: the place to signal
+  // the program, or feed the file it waits for, at a chosen moment.
+  std::function<bool(pid_t pid, std::string_view output)> while_running;
 };
 
 struct RunResult {

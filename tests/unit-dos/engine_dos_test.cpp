@@ -75,7 +75,9 @@ TEST(Engine16, AFileNeedingMoreThan16380RowsEndsTheDumpWithExitCode214) {
 
   DumpResult full = RunDump("/tmp", too_long_name);
   EXPECT_EQ(full.exit_code, 214);
-  EXPECT_EQ(full.out, "");
+  // No picture; the 16-bit fault report goes to standard output.
+  EXPECT_EQ(full.out.find('{'), std::string::npos);
+  EXPECT_EQ(full.out.rfind("\r\nA bug #214, was founded at ", 0), 0u) << full.out;
 }
 
 }  // namespace

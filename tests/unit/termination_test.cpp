@@ -1,7 +1,10 @@
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,6 +46,12 @@ Ending RunChild(Body body) {
   if (pid == 0) {
     close(fds[0]);
     order_pipe = fds[1];
+    // Fault reports and core files are not what these tests look at.
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     body();
     _exit(99);
   }
@@ -94,15 +103,35 @@ TEST(Termination, HostFaultsRunTheChainAndEndWithTheirErrorNumber) {
   }
 }
 
-TEST(Termination, TerminationSignalsCleanUpThenTakeTheDefaultAction) {
+// Every signal whose default ends the process cleans up first, then ends it the default way.
+TEST(Termination, EndingSignalsCleanUpThenTakeTheDefaultAction) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSYS, SIGRTMIN, SIGRTMAX}) {
+    Ending e = RunChild([sig] {
+      InstallFaultHandlers();
+      AddExitProc(First);
+      AddExitProc(Second);
+      raise(sig);
+    });
+    EXPECT_EQ(e.order, "21") << strsignal(sig);
+    ASSERT_TRUE(WIFSIGNALED(e.status)) << strsignal(sig);
+    EXPECT_EQ(WTERMSIG(e.status), sig);
+  }
+}
+
+// A signal the caller set to be ignored (nohup) stays ignored.
+TEST(Termination, IgnoredSignalsStayIgnored) {
   Ending e = RunChild([] {
+    signal(SIGHUP, SIG_IGN);
     InstallFaultHandlers();
     AddExitProc(First);
-    raise(SIGTERM);
+    raise(SIGHUP);
+    Mark('-');
+    Halt(7);
   });
-  EXPECT_EQ(e.order, "1");
-  ASSERT_TRUE(WIFSIGNALED(e.status));
-  EXPECT_EQ(WTERMSIG(e.status), SIGTERM);
+  EXPECT_EQ(e.order, "-1");
+  ASSERT_TRUE(WIFEXITED(e.status));
+  EXPECT_EQ(WEXITSTATUS(e.status), 7);
 }
 
 }  // namespace

@@ -26,4 +26,7 @@ inline constexpr bool kBreakChecking = true;
 // BEL always reaches the terminal's bell.
 inline constexpr bool kBellNeedsDesktop = false;
 
+// The fatal-error report: the short wording with a SSSS:OOOO location, on standard output.
+inline constexpr bool kSegmentedReport = true;
+
 }  // namespace profile

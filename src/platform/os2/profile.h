@@ -24,4 +24,7 @@ inline constexpr bool kBreakChecking = false;
 // BEL rings only when a graphical desktop can show it.
 inline constexpr bool kBellNeedsDesktop = true;
 
+// The fatal-error report: the long wording with the exception and thread, on standard error.
+inline constexpr bool kSegmentedReport = false;
+
 }  // namespace profile
