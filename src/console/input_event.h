@@ -18,7 +18,7 @@ inline constexpr std::uint8_t kRightButton = 0x02;
 inline constexpr std::uint8_t kMiddleButton = 0x04;
 
 enum class InputKind : std::uint8_t {
-  kKey,             // key_code, char_code, modifiers
+  kKey,             // key_code (character in its low byte), modifiers
   kMouseDown,       // x, y, buttons (the one pressed), modifiers
   kMouseUp,         // x, y, buttons (those still held), modifiers
   kMouseMove,       // x, y, buttons held

@@ -347,7 +347,7 @@ TEST(ConsoleTty, TheDriverTakesTheTerminalAndGivesItBack) {
   EXPECT_TRUE(ModesEqual(run.before, run.after));
 }
 
-TEST(ConsoleTty, AResizeIsAnEvent) {
+TEST(ConsoleTty, ALoneEscAndAResizeAreEvents) {
   ChildRun run = RunInPty(
       [] {
         Console& con = StartConsole(0);
@@ -360,6 +360,9 @@ TEST(ConsoleTty, AResizeIsAnEvent) {
       },
       80, 25, "<ready>", {},
       [](int master, pid_t) {
+        // A lone Esc: the key once nothing has followed it for a moment.
+        (void)!write(master, "\x1b", 1);
+        usleep(150 * 1000);
         winsize ws{};
         ws.ws_col = 300;
         ws.ws_row = 270;
@@ -367,7 +370,7 @@ TEST(ConsoleTty, AResizeIsAnEvent) {
         usleep(200 * 1000);
         (void)!write(master, "\x11", 1);
       });
-  EXPECT_NE(run.output.find("<size 300x270><now 300x270>"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("<011B><size 300x270><now 300x270>"), std::string::npos) << run.output;
 }
 
 // A stop and a continue give kResume (to draw everything again). Here the stop comes as SIGSTOP
@@ -378,6 +381,7 @@ TEST(ConsoleTty, AContinueIsAResumeEvent) {
     ChildRun run = RunInPty(
         [] {
           Console& con = StartConsole(0);
+          con.ConsoleSaveRect(con.ConsoleWindow());
           TerminalDriver& driver = StartTerminalDriver();
           con.ConsoleWrite("<ready>");
           EchoEvents(con, driver);
@@ -397,6 +401,17 @@ TEST(ConsoleTty, AContinueIsAResumeEvent) {
     EXPECT_NE(run.output.find("<resume><nocanon,noecho,isig,noicrnl,noixon>"), std::string::npos)
         << run.output;
     EXPECT_TRUE(ModesEqual(run.before, run.after));
+    if (stop == SIGTSTP) {
+      // Handed back (main screen, mouse off, cursor shown) and taken again.
+      const std::size_t ready = run.output.find("<ready>");
+      const std::size_t back = run.output.find(
+          "\x1b[?1049l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h", ready);
+      EXPECT_NE(back, std::string::npos) << run.output;
+      EXPECT_NE(
+          run.output.find("\x1b[?7l\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h", back),
+          std::string::npos)
+          << run.output;
+    }
   }
 }
 
