@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/text_run.h"
 #include "objects/stream.h"
 #include "support/colour_map.h"
 #include "support/text.h"
@@ -36,40 +37,6 @@ bool IsDigit(std::uint8_t ch) {
 
 bool IsParameterByte(std::uint8_t ch) {
   return IsDigit(ch) || ch == ';';
-}
-
-// Bytes that the ground state writes as text: all but ESC, TAB, FF, the line ends and the
-// end-of-file mark.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int b = 0; b < 256; ++b) plain[static_cast<std::size_t>(b)] = true;
-  for (std::uint8_t b : {kEsc, kTab, kFf, kCr, kLf, kEndOfFile}) plain[b] = false;
-  return plain;
-}();
-
-// The end of a run of text that starts at p: the first byte from p on that is not plain, or end.
-// Runs are short and of any length, so a byte-at-a-time loop ends on a mispredicted branch nearly
-// every time; eight bytes are looked at in one go instead. Every byte that is not plain is below
-// 0x20, so the first byte below 0x20 in a word (the lowest flag of the word test below is exact)
-// is where the run may end, and the table decides.
-const std::uint8_t* PlainRunEnd(const std::uint8_t* p, const std::uint8_t* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word & (0x80 * kOnes);
-      if (below_blank == 0) {
-        p += 8;
-        continue;
-      }
-      p += std::countr_zero(below_blank) / 8;
-      if (!kPlain[*p]) return p;
-      ++p;
-    }
-  }
-  while (p < end && kPlain[*p]) ++p;
-  return p;
 }
 
 // What one parameter of ESC [ ... m does to an attribute, for 0 to 47 except 7 (reverse video):
@@ -116,6 +83,11 @@ void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t
 
 namespace {
 
+// A count parameter: missing or 0 means 1.
+profile::Int AsCount(profile::Int n) {
+  return n == 0 ? profile::Int{1} : n;
+}
+
 // Takes the parameters of a text one after another, as NextParam takes them off its front, but
 // without moving the rest of the text each time; the control functions read SeqParams this way,
 // and the sequence's end empties it anyway.
@@ -134,10 +106,7 @@ class ParamReader {
     return static_cast<profile::Int>(value);
   }
   // A count: missing or 0 means 1.
-  profile::Int Count() {
-    const profile::Int n = Next();
-    return n == 0 ? profile::Int{1} : n;
-  }
+  profile::Int Count() { return AsCount(Next()); }
 
  private:
   std::span<const std::uint8_t> text_;
@@ -268,29 +237,23 @@ void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_
     Open(Natural(cur_y_ - 1));
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
     PadTo(at);
-    // A short run at the row's end, well inside the margin: eight cells are written without
-    // looking at the count (the row's length then cuts them to the run), which spares a
-    // hard-to-predict loop. Only bytes past the row's end are touched.
-    if (count <= 8 && readable >= 8 && row_.size() == at && cur_x_ + 8 <= MaxCol() + 1) {
-      std::uint8_t* cell = row_.data() + at;
-      const std::uint8_t attr = TextAttr;
-      for (std::size_t i = 0; i < 8; ++i) {
-        cell[2 * i] = chars[i];
-        cell[2 * i + 1] = attr;
-      }
-      row_.set_size(at + 2 * count);
-      dirty_ = true;
-      cur_x_ = Natural(cur_x_ + static_cast<int>(count));
-      return;
-    }
     // Columns from the cursor to the right margin; the character landing in the last one wraps.
     const auto room = static_cast<std::size_t>(MaxCol() + 2 - cur_x_);
     const std::size_t n = std::min(count, room);
-    std::uint8_t* cell = row_.data() + at;
+    std::uint8_t* const cells = row_.data() + at;
     const std::uint8_t attr = TextAttr;
-    for (std::size_t i = 0; i < n; ++i) {
-      cell[2 * i] = chars[i];
-      cell[2 * i + 1] = attr;
+    // Sixteen cells at a time. The last step may write cells past the run, which is harmless
+    // only past the row's end: a run that stops short of it inside the row ends cell by cell.
+    // A row is at most 160 bytes, so even a full step from its last cell stays inside the text.
+    const bool to_row_end = at + 2 * n >= row_.size();
+    std::size_t i = 0;
+    for (; i < n; i += 16) {
+      if (readable - i < 16 || (n - i < 16 && !to_row_end)) break;
+      text_run::PutCells16(cells + 2 * i, chars + i, attr);
+    }
+    for (; i < n; ++i) {
+      cells[2 * i] = chars[i];
+      cells[2 * i + 1] = attr;
     }
     if (row_.size() < at + 2 * n) row_.set_size(at + 2 * n);
     dirty_ = true;
@@ -377,22 +340,25 @@ void TPicture::LoadFile(const ByteString& file_name) {
   ClearPicture();
   // True exactly when the previous byte broke the line: it swallows one CR or LF after it.
   bool line_end = false;
-  // The bytes are taken a buffer at a time rather than by one read each, and a run of text is
-  // written in one go; both give what feeding the bytes one by one gives.
+  // The bytes are taken a buffer at a time rather than by one read each, a run of text is
+  // written in one go and complete sequences are read where they stand; all of it gives what
+  // feeding the bytes one by one gives.
   for (;;) {
     const std::span<const std::uint8_t> buffered = stream.Peek();
     if (buffered.empty()) return;
     const std::uint8_t* p = buffered.data();
     const std::uint8_t* const end = p + buffered.size();
     while (p < end) {
-      const std::uint8_t ch = *p;
-      if (kPlain[ch] && state_.SeqState == 0) {
-        const std::uint8_t* run_end = PlainRunEnd(p + 1, end);
-        WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
-        p = run_end;
-        line_end = false;
-        continue;
+      if (state_.SeqState == 0) {
+        const std::uint8_t* const run_end = text_run::PlainRunEnd(p, end);
+        if (run_end != p) {
+          WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
+          p = run_end;
+          line_end = false;
+          if (p == end) break;
+        }
       }
+      const std::uint8_t ch = *p;
       if (ch == kEndOfFile) return;
       if (ch == kCr || ch == kLf) {
         if (!line_end) LineBreak();
@@ -434,14 +400,15 @@ void TPicture::LoadFile(const ByteString& file_name) {
   }
 }
 
-// ESC [ ... m and ESC [ n C, most of what pictures are made of besides text, read straight from
-// the buffer when it holds the whole sequence: the general way stores the parameters, reads the
-// final byte and then reads the parameters again. The parameters start at p. Returns the byte
-// after the sequence, or null, having changed nothing, for a sequence to be read the general way:
-// any other, one running past the buffer or one whose parameters would not all be kept.
+// Complete sequences, most of what pictures are made of besides text, are read straight from the
+// buffer: the general way stores the parameters, reads the final byte and then reads the
+// parameters again. The parameters start at p. Returns the byte after the sequence, or null,
+// having changed nothing, for a sequence to be read the general way: one with another final
+// byte, one running past the buffer or one whose parameters would not all be kept.
 const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* p, const std::uint8_t* end) {
   const std::uint8_t* const params = p;
-  // The rendition is worked out as the parameters go by and kept only if the final byte is "m".
+  // The rendition is worked out as the parameters go by and kept only if the final byte is "m";
+  // the other final bytes read their few parameters again.
   std::uint8_t attr = TextAttr;
   std::uint32_t value = 0;  // modulo 2^32, as ParamReader reads it
   for (; p < end; ++p) {
@@ -457,19 +424,48 @@ const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* p, const std::ui
   }
   const auto count = static_cast<std::size_t>(p - params);
   if (p == end || count > ByteString::kCapacity) return nullptr;
-  if (*p == 'm') {
-    // A trailing ";" adds no parameter; no parameters at all read as one 0.
-    if (count == 0 || p[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
-    TextAttr = attr;
-    state_.SeqParams.clear();  // as the sequence's end leaves it
-    return p + 1;
+  ParamReader reader(std::span<const std::uint8_t>(params, count));
+  switch (*p) {
+    case 'm':
+      // No parameters at all read as one 0.
+      if (count == 0 || p[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
+      TextAttr = attr;
+      break;
+    case 's':
+      SaveCursorHere();
+      break;
+    case 'u':
+      PlaceCursor(state_.SavedX, state_.SavedY);
+      break;
+    case 'C':
+      MoveForward(reader.Count());
+      break;
+    case 'H':
+    case 'f': {
+      const profile::Int row = reader.Next();
+      MoveTo(row, reader.Next());
+      break;
+    }
+    case 'A':
+      MoveUp(reader.Count());
+      break;
+    case 'B':
+      MoveDown(reader.Count());
+      break;
+    case 'D':
+      MoveBack(reader.Count());
+      break;
+    case 'J':
+      ClearPicture();
+      break;
+    case 'K':
+      EraseToLineEnd();
+      break;
+    default:
+      return nullptr;
   }
-  if (*p == 'C') {
-    MoveForward(ParamReader(std::span<const std::uint8_t>(params, count)).Count());
-    state_.SeqParams.clear();
-    return p + 1;
-  }
-  return nullptr;
+  state_.SeqParams.clear();  // as the sequence's end leaves it
+  return p + 1;
 }
 
 void TPicture::InterpretByte(std::uint8_t ch) {
@@ -552,30 +548,39 @@ void TPicture::EndSequence() {
 
 void TPicture::CursorPosition() {
   ParamReader params(state_.SeqParams);
-  profile::Int row = params.Next();
+  const profile::Int row = params.Next();
+  MoveTo(row, params.Next());
+  EndSequence();
+}
+
+void TPicture::MoveTo(profile::Int row, profile::Int col) {
   if (row == 0) row = 1;
-  profile::Int col = params.Next();
   if (col == 0) col = 1;
   if (row > kPageRows) row = kPageRows;
   if (col > kPageColumns) col = kPageColumns;
   PlaceCursor(col, row);
-  EndSequence();
 }
 
 void TPicture::CursorUp() {
-  const profile::Int n = ParamReader(state_.SeqParams).Count();
-  profile::Int target = Natural(std::int64_t{cur_y_} - n);
-  if (target < 1) target = 1;
-  PlaceCursor(cur_x_, target);
+  MoveUp(ParamReader(state_.SeqParams).Count());
   EndSequence();
 }
 
+void TPicture::MoveUp(profile::Int n) {
+  profile::Int target = Natural(std::int64_t{cur_y_} - n);
+  if (target < 1) target = 1;
+  PlaceCursor(cur_x_, target);
+}
+
 void TPicture::CursorDown() {
-  const profile::Int n = ParamReader(state_.SeqParams).Count();
+  MoveDown(ParamReader(state_.SeqParams).Count());
+  EndSequence();
+}
+
+void TPicture::MoveDown(profile::Int n) {
   profile::Int target = Natural(std::int64_t{cur_y_} + n);
   if (target > kPageRows) target = kPageRows;
   PlaceCursor(cur_x_, target);
-  EndSequence();
 }
 
 void TPicture::CursorForward() {
@@ -590,11 +595,14 @@ void TPicture::MoveForward(profile::Int n) {
 }
 
 void TPicture::CursorBack() {
-  const profile::Int n = ParamReader(state_.SeqParams).Count();
+  MoveBack(ParamReader(state_.SeqParams).Count());
+  EndSequence();
+}
+
+void TPicture::MoveBack(profile::Int n) {
   profile::Int target = Natural(std::int64_t{cur_x_} - n);
   if (target < 1) target = 1;
   PlaceCursor(target, cur_y_);
-  EndSequence();
 }
 
 void TPicture::EraseDisplay() {
@@ -617,9 +625,13 @@ void TPicture::SelectRendition() {
 }
 
 void TPicture::SaveCursor() {
+  SaveCursorHere();
+  EndSequence();
+}
+
+void TPicture::SaveCursorHere() {
   state_.SavedX = static_cast<std::uint8_t>(cur_x_);
   state_.SavedY = static_cast<std::uint8_t>(cur_y_);
-  EndSequence();
 }
 
 void TPicture::RestoreCursor() {

@@ -94,8 +94,14 @@ class TPicture {
 
   void WriteChar(std::uint8_t ch);
   const std::uint8_t* QuickSequence(const std::uint8_t* p, const std::uint8_t* end);
-  // Moves n columns right (n already a count: at least 1 for a missing or 0 parameter).
+  // The control functions' work, from parameter values already read (a count already at least
+  // 1 for a missing or 0 parameter).
+  void MoveTo(profile::Int row, profile::Int col);
+  void MoveUp(profile::Int n);
+  void MoveDown(profile::Int n);
   void MoveForward(profile::Int n);
+  void MoveBack(profile::Int n);
+  void SaveCursorHere();
   // Writes count characters as WriteChar would one by one; readable bytes from chars on may be
   // read (readable >= count).
   void WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable);
