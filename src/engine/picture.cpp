@@ -232,7 +232,7 @@ void TPicture::WriteChar(std::uint8_t ch) {
 }
 
 // The same as WriteChar for each of the characters in turn.
-void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
+void TPicture::WriteRunSlow(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
   while (count > 0) {
     Open(Natural(cur_y_ - 1));
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
@@ -349,25 +349,23 @@ void TPicture::LoadFile(const ByteString& file_name) {
     const std::uint8_t* p = buffered.data();
     const std::uint8_t* const end = p + buffered.size();
     while (p < end) {
-      if (state_.SeqState == 0) {
-        const std::uint8_t* const run_end = text_run::PlainRunEnd(p, end);
-        if (run_end != p) {
-          WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
-          p = run_end;
-          line_end = false;
-          if (p == end) break;
-        }
-      }
       const std::uint8_t ch = *p;
-      if (ch == kEndOfFile) return;
-      if (ch == kCr || ch == kLf) {
-        if (!line_end) LineBreak();
-        line_end = !line_end;
-        ++p;
+      if (state_.SeqState == 0 && text_run::kPlain[ch]) {
+        const std::uint8_t* const run_end = text_run::PlainRunEnd(p + 1, end);
+        WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
+        p = run_end;
+        line_end = false;
         continue;
       }
-      line_end = false;
-      if (ch == kEsc && state_.SeqState == 0 && end - p >= 2 && p[1] == '[') {
+      if (ch == kEsc && state_.SeqState == 0 && end - p >= 3 && p[1] == '[') {
+        line_end = false;
+        if (p[2] == 's') {
+          // The commonest sequence of all: animations pad with it.
+          SaveCursorHere();
+          state_.SeqParams.clear();
+          p += 3;
+          continue;
+        }
         if (const std::uint8_t* after = QuickSequence(p + 2, end)) {
           p = after;
           continue;
@@ -375,11 +373,20 @@ void TPicture::LoadFile(const ByteString& file_name) {
         state_.SeqParams.clear();
         state_.SeqState = 2;
         p += 2;
+      } else if (ch == kEndOfFile) {
+        return;
+      } else if (ch == kCr || ch == kLf) {
+        if (!line_end) LineBreak();
+        line_end = !line_end;
+        ++p;
+        continue;
       } else if (state_.SeqState != 2) {
+        line_end = false;
         InterpretByte(ch);
         ++p;
         continue;
       }
+      line_end = false;
       // Inside a sequence: its parameters, then the byte that ends them, unless that is a line
       // end or the end-of-file mark, which the loop sees to first.
       const std::uint8_t* params_end = p;
