@@ -151,7 +151,7 @@ void TPicture::OpenOther(profile::Int index) {
 
 void TPicture::Commit() const {
   if (!dirty_) return;
-  SetHeapStr(lines_.At(open_), row_);
+  lines_.Store(open_, row_);
   dirty_ = false;
 }
 
@@ -185,7 +185,7 @@ void TPicture::NewRowAtEnd() {
 // --- The picture buffer -----------------------------------------------------------------------
 
 void TPicture::ClearPicture() {
-  lines_.FreeAll();
+  lines_.Clear();
   open_ = -1;
   dirty_ = false;
   FillAttr = TextAttr;

@@ -23,7 +23,7 @@ struct ModelPicture {
     return GetHeapStr(Lines.At(static_cast<profile::Int>(row - 1)));
   }
   void Store(int row, const ByteString& text) {
-    SetHeapStr(Lines.At(static_cast<profile::Int>(row - 1)), text);
+    Lines.Store(static_cast<profile::Int>(row - 1), text);
   }
   void Pad(ByteString& row, int cells) const {
     while (row.size() < 2 * static_cast<std::size_t>(cells)) {
