@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/hex_text.h"
 #include "engine/picture.h"
 #include "profile.h"
 #include "support/platform.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // Writes the dump to standard output through a buffer of its own, a row at a time: a tall
-// picture's JSON is four times its cells, and is never held whole.
+// picture's JSON is twice its cells, and is never held whole.
 class JsonOut {
  public:
   ~JsonOut() { Flush(); }
@@ -31,22 +32,12 @@ class JsonOut {
     used_ += text.size();
   }
   void Number(long long value) { Text(std::to_string(value)); }
-  // Bytes as lowercase hex, two characters each from one table look-up.
+  // Bytes as lowercase hex, two characters each.
   void Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr auto kPairs = [] {
-      std::array<char, 512> pairs{};
-      constexpr char kDigits[] = "0123456789abcdef";
-      for (std::size_t b = 0; b < 256; ++b) {
-        pairs[2 * b] = kDigits[b >> 4];
-        pairs[2 * b + 1] = kDigits[b & 0x0F];
-      }
-      return pairs;
-    }();
     while (!bytes.empty()) {
       Room(2);
       const std::size_t n = std::min(bytes.size(), (buffer_.size() - used_) / 2);
-      char* out = buffer_.data() + used_;
-      for (std::size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, &kPairs[2 * bytes[i]], 2);
+      hex_text::Write(buffer_.data() + used_, bytes.data(), n);
       used_ += 2 * n;
       bytes = bytes.subspan(n);
     }

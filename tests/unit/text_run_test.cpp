@@ -1,11 +1,14 @@
 // The text-run loops of the loader: the SSE2 forms (where built) and the portable forms must
 // agree with a plain byte-by-byte reading on every input.
 #include "engine/text_run.h"
+#include "engine/hex_text.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,6 +64,29 @@ TEST(TextRun, EveryFormInterleavesSixteenCells) {
 #if defined(__SSE2__)
   check(text_run::PutCells16Sse2);
 #endif
+}
+
+// The dump's hexadecimal text, every byte value at every position of a 16-byte step and in the
+// tail after the last step.
+TEST(HexText, EveryFormWritesLowercasePairs) {
+  std::vector<std::uint8_t> bytes(256 + 37);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  std::string expected;
+  for (std::uint8_t b : bytes) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", b);
+    expected += pair;
+  }
+  for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
+                            std::size_t{17}, bytes.size()}) {
+    const std::string want = expected.substr(0, 2 * count);
+    std::string out(2 * count, '?');
+    hex_text::WritePortable(out.data(), bytes.data(), count);
+    EXPECT_EQ(out, want);
+    out.assign(2 * count, '?');
+    hex_text::Write(out.data(), bytes.data(), count);
+    EXPECT_EQ(out, want);
+  }
 }
 
 }  // namespace
