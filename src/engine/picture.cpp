@@ -366,7 +366,33 @@ void TPicture::LoadFile(const ByteString& file_name) {
           p += 3;
           continue;
         }
-        if (const std::uint8_t* after = QuickSequence(p + 2, end)) {
+        // The parameters, worked into a rendition as they go by; it is kept if the final byte
+        // is "m". Values are read modulo 2^32, as ParamReader reads them.
+        const std::uint8_t* const params = p + 2;
+        const std::uint8_t* q = params;
+        std::uint8_t attr = TextAttr;
+        std::uint32_t value = 0;
+        for (; q < end; ++q) {
+          const auto digit = static_cast<std::uint32_t>(*q - '0');
+          if (digit < 10) {
+            value = value * 10 + digit;
+          } else if (*q == ';') {
+            attr = Rendition(attr, static_cast<profile::Int>(value));
+            value = 0;
+          } else {
+            break;
+          }
+        }
+        if (q < end && *q == 'm' &&
+            q - params <= static_cast<std::ptrdiff_t>(ByteString::kCapacity)) {
+          // A trailing ";" adds no parameter; no parameters at all read as one 0.
+          if (q == params || q[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
+          TextAttr = attr;
+          state_.SeqParams.clear();  // as the sequence's end leaves it
+          p = q + 1;
+          continue;
+        }
+        if (const std::uint8_t* after = QuickSequence(params, q, end)) {
           p = after;
           continue;
         }
@@ -409,35 +435,16 @@ void TPicture::LoadFile(const ByteString& file_name) {
 
 // Complete sequences, most of what pictures are made of besides text, are read straight from the
 // buffer: the general way stores the parameters, reads the final byte and then reads the
-// parameters again. The parameters start at p. Returns the byte after the sequence, or null,
+// parameters again. LoadFile reads ESC [ ... m itself; here are the others, with their parameters
+// from params up to p, which is the final byte. Returns the byte after the sequence, or null,
 // having changed nothing, for a sequence to be read the general way: one with another final
 // byte, one running past the buffer or one whose parameters would not all be kept.
-const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* p, const std::uint8_t* end) {
-  const std::uint8_t* const params = p;
-  // The rendition is worked out as the parameters go by and kept only if the final byte is "m";
-  // the other final bytes read their few parameters again.
-  std::uint8_t attr = TextAttr;
-  std::uint32_t value = 0;  // modulo 2^32, as ParamReader reads it
-  for (; p < end; ++p) {
-    const std::uint8_t ch = *p;
-    if (IsDigit(ch)) {
-      value = value * 10 + static_cast<std::uint32_t>(ch - '0');
-    } else if (ch == ';') {
-      attr = Rendition(attr, static_cast<profile::Int>(value));
-      value = 0;
-    } else {
-      break;
-    }
-  }
+const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
+                                            const std::uint8_t* end) {
   const auto count = static_cast<std::size_t>(p - params);
   if (p == end || count > ByteString::kCapacity) return nullptr;
   ParamReader reader(std::span<const std::uint8_t>(params, count));
   switch (*p) {
-    case 'm':
-      // No parameters at all read as one 0.
-      if (count == 0 || p[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
-      TextAttr = attr;
-      break;
     case 's':
       SaveCursorHere();
       break;

@@ -94,7 +94,8 @@ class TPicture {
   int MaxCol() const { return win_max_ & 0xFF; }
 
   void WriteChar(std::uint8_t ch);
-  const std::uint8_t* QuickSequence(const std::uint8_t* p, const std::uint8_t* end);
+  const std::uint8_t* QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
+                                    const std::uint8_t* end);
   // The control functions' work, from parameter values already read (a count already at least
   // 1 for a missing or 0 parameter).
   void MoveTo(profile::Int row, profile::Int col);

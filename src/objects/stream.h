@@ -23,8 +23,8 @@ inline constexpr std::uint16_t ShareDenyWrite = 0x20;
 
 class TBufStream {
  public:
-  // Opens file_name for reading through a buffer of size bytes, which grows (up to 64 KiB) while
-  // reads keep filling it. Only read access is supported; any other access request leaves the
+  // Opens file_name for reading through a buffer of size bytes, which grows to 64 KiB once a
+  // read fills it. Only read access is supported; any other access request leaves the
   // stream in stInitError.
   TBufStream(const ByteString& file_name, std::uint16_t mode, std::size_t size);
   ~TBufStream();
@@ -60,7 +60,7 @@ class TBufStream {
   void Fail(int status, int info);
   bool Fill();
 
-  // The largest block one read asks for; the buffer grows to it from the size asked for.
+  // The block a large file is read in; the buffer grows to it from the size asked for.
   static constexpr std::size_t kLargestBlock = std::size_t{1} << 16;
 
   int fd_ = -1;
