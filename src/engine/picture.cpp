@@ -157,20 +157,20 @@ void TPicture::Commit() const {
 
 void TPicture::Pad(std::size_t bytes) {
   bytes = std::min(bytes, ByteString::kCapacity & ~std::size_t{1});
-  const std::size_t from = row_.size();
+  static constexpr std::array<std::uint8_t, 16> kBlanks = [] {
+    std::array<std::uint8_t, 16> blanks{};
+    blanks.fill(kBlank);
+    return blanks;
+  }();
   const std::uint8_t fill = FillAttr;
-  if (bytes - from <= 16 && from + 16 <= ByteString::kCapacity) {
-    // A short gap: eight blanks past the row's end, cut to the gap by the new length, spare a
-    // hard-to-predict loop.
-    for (std::size_t i = 0; i < 16; i += 2) {
-      row_[from + i] = kBlank;
-      row_[from + i + 1] = fill;
-    }
-  } else {
-    for (std::size_t i = from; i < bytes; i += 2) {
-      row_[i] = kBlank;
-      row_[i + 1] = fill;
-    }
+  // Sixteen blanks at a time past the row's end, cut to the gap by the new length: this spares a
+  // hard-to-predict loop. Rows stay within 160 bytes, so the steps stay inside the text.
+  std::size_t at = row_.size();
+  for (; at < bytes && at + 32 <= ByteString::kCapacity; at += 32)
+    text_run::PutCells16(row_.data() + at, kBlanks.data(), fill);
+  for (; at < bytes; at += 2) {
+    row_[at] = kBlank;
+    row_[at + 1] = fill;
   }
   if (row_.size() < bytes) {
     row_.set_size(bytes);
