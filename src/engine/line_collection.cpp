@@ -1,6 +1,10 @@
 #include "engine/line_collection.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 ByteString GetHeapStr(const PictureLine& line) {
   ByteString text;
@@ -33,6 +37,22 @@ void TLineCollection::FreeItem(PictureLine& item) {
   item.text_ = nullptr;
 }
 
+namespace {
+
+// A block of size bytes, aligned to its size when large (so huge pages can back it). A failed
+// allocation goes where a failed new goes: the program's new handler.
+std::uint8_t* AllocateBlock(std::size_t size, bool large) {
+  for (;;) {
+    void* block = large ? std::aligned_alloc(size, size) : std::malloc(size);
+    if (block != nullptr) return static_cast<std::uint8_t*>(block);
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
+}  // namespace
+
 std::uint8_t* TLineCollection::Take(std::size_t room) {
   std::uint8_t*& free = free_[room / kStep];
   if (free != nullptr) {
@@ -43,9 +63,17 @@ std::uint8_t* TLineCollection::Take(std::size_t room) {
   if (left_ < room) {
     // What is left of the last block serves later texts that fit in it.
     if (left_ >= kStep) Give(next_, left_);
-    blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlock));
-    next_ = blocks_.back().get();
-    left_ = kBlock;
+    // A tall picture takes large blocks, which the system may back with huge pages: far fewer
+    // page faults than small pages for the same rows.
+    const bool large = blocks_.size() >= kSmallBlocks;
+    const std::size_t size = large ? kLargeBlock : kBlock;
+    std::uint8_t* block = AllocateBlock(size, large);
+#if defined(MADV_HUGEPAGE)
+    if (large) madvise(block, size, MADV_HUGEPAGE);
+#endif
+    blocks_.emplace_back(block);
+    next_ = block;
+    left_ = size;
   }
   std::uint8_t* taken = next_;
   next_ += room;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <vector>
@@ -42,7 +43,7 @@ class TLineCollection : public TCollection<PictureLine> {
 
   // Makes row index an exact copy of text, null when text is empty; the old text is freed.
   void Store(profile::Int index, const ByteString& text);
-  // Drops every row without freeing them one by one, and gives back all but one block.
+  // Drops every row without freeing them one by one, and gives back all but the first block.
   void Clear();
 
  protected:
@@ -53,13 +54,18 @@ class TLineCollection : public TCollection<PictureLine> {
   // keeps the next free room of its size in its first bytes.
   static constexpr std::size_t kStep = sizeof(std::uint8_t*);
   static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  static constexpr std::size_t kSmallBlocks = 8;  // then blocks of kLargeBlock
+  static constexpr std::size_t kLargeBlock = std::size_t{1} << 21;
+  struct FreeBlock {
+    void operator()(std::uint8_t* block) const { std::free(block); }
+  };
   static constexpr std::size_t RoomFor(std::size_t length) {
     return (length + 1 + kStep - 1) / kStep * kStep;
   }
   std::uint8_t* Take(std::size_t room);
   void Give(std::uint8_t* text, std::size_t room);
 
-  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::vector<std::unique_ptr<std::uint8_t, FreeBlock>> blocks_;
   std::uint8_t* next_ = nullptr;  // the unused end of the last block
   std::size_t left_ = 0;
   // The largest room, that of a full text, is kCapacity + 1 bytes: 32 steps.
