@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,10 +24,15 @@ void TLineCollection::Store(profile::Int index, const ByteString& text) {
   line.text_ = room;
 }
 
+TLineCollection::~TLineCollection() {
+  FreeAll();
+  KeepBlocks(0);
+}
+
 void TLineCollection::Clear() {
   DeleteAll();
   free_.fill(nullptr);
-  if (blocks_.size() > 1) blocks_.resize(1);
+  KeepBlocks(1);
   next_ = blocks_.empty() ? nullptr : blocks_.front().get();
   left_ = blocks_.empty() ? 0 : kBlock;
 }
@@ -39,12 +45,19 @@ void TLineCollection::FreeItem(PictureLine& item) {
 
 namespace {
 
+constexpr std::size_t kMostSpareBlocks = 64;
+
 // A block of size bytes, aligned to its size when large (so huge pages can back it). A failed
 // allocation goes where a failed new goes: the program's new handler.
 std::uint8_t* AllocateBlock(std::size_t size, bool large) {
   for (;;) {
     void* block = large ? std::aligned_alloc(size, size) : std::malloc(size);
-    if (block != nullptr) return static_cast<std::uint8_t*>(block);
+    if (block != nullptr) {
+#if defined(MADV_HUGEPAGE)
+      if (large) madvise(block, size, MADV_HUGEPAGE);
+#endif
+      return static_cast<std::uint8_t*>(block);
+    }
     const std::new_handler handler = std::get_new_handler();
     if (handler == nullptr) throw std::bad_alloc();
     handler();
@@ -52,6 +65,23 @@ std::uint8_t* AllocateBlock(std::size_t size, bool large) {
 }
 
 }  // namespace
+
+// Large blocks of pictures that are gone or cleared, for the next: the pages of a new block cost a
+// fault each on first touch, and pictures are often loaded again (animations clear the picture
+// many times). The engine runs on the program's one thread.
+std::vector<TLineCollection::Block>& TLineCollection::SpareBlocks() {
+  static std::vector<Block> spare;
+  return spare;
+}
+
+void TLineCollection::KeepBlocks(std::size_t count) {
+  std::vector<Block>& spare = SpareBlocks();
+  for (std::size_t i = std::max(count, kSmallBlocks); i < blocks_.size(); ++i) {
+    if (spare.size() >= kMostSpareBlocks) break;
+    spare.push_back(std::move(blocks_[i]));
+  }
+  if (blocks_.size() > count) blocks_.resize(count);
+}
 
 std::uint8_t* TLineCollection::Take(std::size_t room) {
   std::uint8_t*& free = free_[room / kStep];
@@ -67,11 +97,13 @@ std::uint8_t* TLineCollection::Take(std::size_t room) {
     // page faults than small pages for the same rows.
     const bool large = blocks_.size() >= kSmallBlocks;
     const std::size_t size = large ? kLargeBlock : kBlock;
-    std::uint8_t* block = AllocateBlock(size, large);
-#if defined(MADV_HUGEPAGE)
-    if (large) madvise(block, size, MADV_HUGEPAGE);
-#endif
-    blocks_.emplace_back(block);
+    if (large && !SpareBlocks().empty()) {
+      blocks_.push_back(std::move(SpareBlocks().back()));
+      SpareBlocks().pop_back();
+    } else {
+      blocks_.emplace_back(AllocateBlock(size, large));
+    }
+    std::uint8_t* const block = blocks_.back().get();
     next_ = block;
     left_ = size;
   }

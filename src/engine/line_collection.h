@@ -39,7 +39,7 @@ ByteString GetHeapStr(const PictureLine& line);
 class TLineCollection : public TCollection<PictureLine> {
  public:
   using TCollection::TCollection;
-  ~TLineCollection() override { FreeAll(); }
+  ~TLineCollection() override;
 
   // Makes row index an exact copy of text, null when text is empty; the old text is freed.
   void Store(profile::Int index, const ByteString& text);
@@ -63,9 +63,14 @@ class TLineCollection : public TCollection<PictureLine> {
     return (length + 1 + kStep - 1) / kStep * kStep;
   }
   std::uint8_t* Take(std::size_t room);
+  // Keeps the first count blocks and gives the large ones after them to the next picture.
+  void KeepBlocks(std::size_t count);
   void Give(std::uint8_t* text, std::size_t room);
 
-  std::vector<std::unique_ptr<std::uint8_t, FreeBlock>> blocks_;
+  using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
+  static std::vector<Block>& SpareBlocks();
+
+  std::vector<Block> blocks_;
   std::uint8_t* next_ = nullptr;  // the unused end of the last block
   std::size_t left_ = 0;
   // The largest room, that of a full text, is kCapacity + 1 bytes: 32 steps.

@@ -117,6 +117,27 @@ TEST(LineCollection, EveryRowKeepsItsOwnTextWhileRoomIsReused) {
   expect_rows();
 }
 
+// Enough rows for large blocks, in pictures one after another, cleared in between: blocks handed
+// on from one picture to the next hold each row's own text.
+TEST(LineCollection, LargeBlocksPassFromPictureToPicture) {
+  for (int picture = 0; picture < 3; ++picture) {
+    TLineCollection lines(16, 16);
+    for (int pass = 0; pass < 2; ++pass) {
+      lines.Clear();
+      const int rows = 6000 + 1000 * picture;
+      for (int r = 0; r < rows; ++r) {
+        lines.Insert(PictureLine());
+        const std::string text(200 + r % 50, static_cast<char>(r * 7 + picture + pass));
+        lines.Store(static_cast<profile::Int>(r), ByteString(text));
+      }
+      for (int r = 0; r < rows; ++r) {
+        const std::string text(200 + r % 50, static_cast<char>(r * 7 + picture + pass));
+        ASSERT_EQ(GetHeapStr(lines.At(static_cast<profile::Int>(r))).str(), text) << "row " << r;
+      }
+    }
+  }
+}
+
 TEST(CollectionDeathTest, AFullCollectionEndsTheProgramWithError214) {
   EXPECT_EXIT(
       {
