@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/text_run.h"
 #include "objects/stream.h"
 #include "support/colour_map.h"
 #include "support/text.h"
@@ -36,40 +37,6 @@ bool IsDigit(std::uint8_t ch) {
 
 bool IsParameterByte(std::uint8_t ch) {
   return IsDigit(ch) || ch == ';';
-}
-
-// Bytes that the ground state writes as text: all but ESC, TAB, FF, the line ends and the
-// end-of-file mark.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int b = 0; b < 256; ++b) plain[static_cast<std::size_t>(b)] = true;
-  for (std::uint8_t b : {kEsc, kTab, kFf, kCr, kLf, kEndOfFile}) plain[b] = false;
-  return plain;
-}();
-
-// The end of a run of text that starts at p: the first byte from p on that is not plain, or end.
-// Runs are short and of any length, so a byte-at-a-time loop ends on a mispredicted branch nearly
-// every time; eight bytes are looked at in one go instead. Every byte that is not plain is below
-// 0x20, so the first byte below 0x20 in a word (the lowest flag of the word test below is exact)
-// is where the run may end, and the table decides.
-const std::uint8_t* PlainRunEnd(const std::uint8_t* p, const std::uint8_t* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word & (0x80 * kOnes);
-      if (below_blank == 0) {
-        p += 8;
-        continue;
-      }
-      p += std::countr_zero(below_blank) / 8;
-      if (!kPlain[*p]) return p;
-      ++p;
-    }
-  }
-  while (p < end && kPlain[*p]) ++p;
-  return p;
 }
 
 // What one parameter of ESC [ ... m does to an attribute, for 0 to 47 except 7 (reverse video):
@@ -116,6 +83,11 @@ void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t
 
 namespace {
 
+// A count parameter: missing or 0 means 1.
+profile::Int AsCount(profile::Int n) {
+  return n == 0 ? profile::Int{1} : n;
+}
+
 // Takes the parameters of a text one after another, as NextParam takes them off its front, but
 // without moving the rest of the text each time; the control functions read SeqParams this way,
 // and the sequence's end empties it anyway.
@@ -134,10 +106,7 @@ class ParamReader {
     return static_cast<profile::Int>(value);
   }
   // A count: missing or 0 means 1.
-  profile::Int Count() {
-    const profile::Int n = Next();
-    return n == 0 ? profile::Int{1} : n;
-  }
+  profile::Int Count() { return AsCount(Next()); }
 
  private:
   std::span<const std::uint8_t> text_;
@@ -182,26 +151,26 @@ void TPicture::OpenOther(profile::Int index) {
 
 void TPicture::Commit() const {
   if (!dirty_) return;
-  SetHeapStr(lines_.At(open_), row_);
+  lines_.Store(open_, row_);
   dirty_ = false;
 }
 
 void TPicture::Pad(std::size_t bytes) {
   bytes = std::min(bytes, ByteString::kCapacity & ~std::size_t{1});
-  const std::size_t from = row_.size();
+  static constexpr std::array<std::uint8_t, 16> kBlanks = [] {
+    std::array<std::uint8_t, 16> blanks{};
+    blanks.fill(kBlank);
+    return blanks;
+  }();
   const std::uint8_t fill = FillAttr;
-  if (bytes - from <= 16 && from + 16 <= ByteString::kCapacity) {
-    // A short gap: eight blanks past the row's end, cut to the gap by the new length, spare a
-    // hard-to-predict loop.
-    for (std::size_t i = 0; i < 16; i += 2) {
-      row_[from + i] = kBlank;
-      row_[from + i + 1] = fill;
-    }
-  } else {
-    for (std::size_t i = from; i < bytes; i += 2) {
-      row_[i] = kBlank;
-      row_[i + 1] = fill;
-    }
+  // Sixteen blanks at a time past the row's end, cut to the gap by the new length: this spares a
+  // hard-to-predict loop. Rows stay within 160 bytes, so the steps stay inside the text.
+  std::size_t at = row_.size();
+  for (; at < bytes && at + 32 <= ByteString::kCapacity; at += 32)
+    text_run::PutCells16(row_.data() + at, kBlanks.data(), fill);
+  for (; at < bytes; at += 2) {
+    row_[at] = kBlank;
+    row_[at + 1] = fill;
   }
   if (row_.size() < bytes) {
     row_.set_size(bytes);
@@ -216,7 +185,7 @@ void TPicture::NewRowAtEnd() {
 // --- The picture buffer -----------------------------------------------------------------------
 
 void TPicture::ClearPicture() {
-  lines_.FreeAll();
+  lines_.Clear();
   open_ = -1;
   dirty_ = false;
   FillAttr = TextAttr;
@@ -263,34 +232,28 @@ void TPicture::WriteChar(std::uint8_t ch) {
 }
 
 // The same as WriteChar for each of the characters in turn.
-void TPicture::WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
+void TPicture::WriteRunSlow(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
   while (count > 0) {
     Open(Natural(cur_y_ - 1));
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
     PadTo(at);
-    // A short run at the row's end, well inside the margin: eight cells are written without
-    // looking at the count (the row's length then cuts them to the run), which spares a
-    // hard-to-predict loop. Only bytes past the row's end are touched.
-    if (count <= 8 && readable >= 8 && row_.size() == at && cur_x_ + 8 <= MaxCol() + 1) {
-      std::uint8_t* cell = row_.data() + at;
-      const std::uint8_t attr = TextAttr;
-      for (std::size_t i = 0; i < 8; ++i) {
-        cell[2 * i] = chars[i];
-        cell[2 * i + 1] = attr;
-      }
-      row_.set_size(at + 2 * count);
-      dirty_ = true;
-      cur_x_ = Natural(cur_x_ + static_cast<int>(count));
-      return;
-    }
     // Columns from the cursor to the right margin; the character landing in the last one wraps.
     const auto room = static_cast<std::size_t>(MaxCol() + 2 - cur_x_);
     const std::size_t n = std::min(count, room);
-    std::uint8_t* cell = row_.data() + at;
+    std::uint8_t* const cells = row_.data() + at;
     const std::uint8_t attr = TextAttr;
-    for (std::size_t i = 0; i < n; ++i) {
-      cell[2 * i] = chars[i];
-      cell[2 * i + 1] = attr;
+    // Sixteen cells at a time. The last step may write cells past the run, which is harmless
+    // only past the row's end: a run that stops short of it inside the row ends cell by cell.
+    // A row is at most 160 bytes, so even a full step from its last cell stays inside the text.
+    const bool to_row_end = at + 2 * n >= row_.size();
+    std::size_t i = 0;
+    for (; i < n; i += 16) {
+      if (readable - i < 16 || (n - i < 16 && !to_row_end)) break;
+      text_run::PutCells16(cells + 2 * i, chars + i, attr);
+    }
+    for (; i < n; ++i) {
+      cells[2 * i] = chars[i];
+      cells[2 * i + 1] = attr;
     }
     if (row_.size() < at + 2 * n) row_.set_size(at + 2 * n);
     dirty_ = true;
@@ -377,8 +340,9 @@ void TPicture::LoadFile(const ByteString& file_name) {
   ClearPicture();
   // True exactly when the previous byte broke the line: it swallows one CR or LF after it.
   bool line_end = false;
-  // The bytes are taken a buffer at a time rather than by one read each, and a run of text is
-  // written in one go; both give what feeding the bytes one by one gives.
+  // The bytes are taken a buffer at a time rather than by one read each, a run of text is
+  // written in one go and complete sequences are read where they stand; all of it gives what
+  // feeding the bytes one by one gives.
   for (;;) {
     const std::span<const std::uint8_t> buffered = stream.Peek();
     if (buffered.empty()) return;
@@ -386,34 +350,69 @@ void TPicture::LoadFile(const ByteString& file_name) {
     const std::uint8_t* const end = p + buffered.size();
     while (p < end) {
       const std::uint8_t ch = *p;
-      if (kPlain[ch] && state_.SeqState == 0) {
-        const std::uint8_t* run_end = PlainRunEnd(p + 1, end);
+      if (state_.SeqState == 0 && text_run::kPlain[ch]) {
+        const std::uint8_t* const run_end = text_run::PlainRunEnd(p + 1, end);
         WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
         p = run_end;
         line_end = false;
         continue;
       }
-      if (ch == kEndOfFile) return;
-      if (ch == kCr || ch == kLf) {
-        if (!line_end) LineBreak();
-        line_end = !line_end;
-        ++p;
-        continue;
-      }
-      line_end = false;
-      if (ch == kEsc && state_.SeqState == 0 && end - p >= 2 && p[1] == '[') {
-        if (const std::uint8_t* after = QuickSequence(p + 2, end)) {
+      if (ch == kEsc && state_.SeqState == 0 && end - p >= 3 && p[1] == '[') {
+        line_end = false;
+        if (p[2] == 's') {
+          // The commonest sequence of all: animations pad with it.
+          SaveCursorHere();
+          state_.SeqParams.clear();
+          p += 3;
+          continue;
+        }
+        // The parameters, worked into a rendition as they go by; it is kept if the final byte
+        // is "m". Values are read modulo 2^32, as ParamReader reads them.
+        const std::uint8_t* const params = p + 2;
+        const std::uint8_t* q = params;
+        std::uint8_t attr = TextAttr;
+        std::uint32_t value = 0;
+        for (; q < end; ++q) {
+          const auto digit = static_cast<std::uint32_t>(*q - '0');
+          if (digit < 10) {
+            value = value * 10 + digit;
+          } else if (*q == ';') {
+            attr = Rendition(attr, static_cast<profile::Int>(value));
+            value = 0;
+          } else {
+            break;
+          }
+        }
+        if (q < end && *q == 'm' &&
+            q - params <= static_cast<std::ptrdiff_t>(ByteString::kCapacity)) {
+          // A trailing ";" adds no parameter; no parameters at all read as one 0.
+          if (q == params || q[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
+          TextAttr = attr;
+          state_.SeqParams.clear();  // as the sequence's end leaves it
+          p = q + 1;
+          continue;
+        }
+        if (const std::uint8_t* after = QuickSequence(params, q, end)) {
           p = after;
           continue;
         }
         state_.SeqParams.clear();
         state_.SeqState = 2;
         p += 2;
+      } else if (ch == kEndOfFile) {
+        return;
+      } else if (ch == kCr || ch == kLf) {
+        if (!line_end) LineBreak();
+        line_end = !line_end;
+        ++p;
+        continue;
       } else if (state_.SeqState != 2) {
+        line_end = false;
         InterpretByte(ch);
         ++p;
         continue;
       }
+      line_end = false;
       // Inside a sequence: its parameters, then the byte that ends them, unless that is a line
       // end or the end-of-file mark, which the loop sees to first.
       const std::uint8_t* params_end = p;
@@ -434,42 +433,53 @@ void TPicture::LoadFile(const ByteString& file_name) {
   }
 }
 
-// ESC [ ... m and ESC [ n C, most of what pictures are made of besides text, read straight from
-// the buffer when it holds the whole sequence: the general way stores the parameters, reads the
-// final byte and then reads the parameters again. The parameters start at p. Returns the byte
-// after the sequence, or null, having changed nothing, for a sequence to be read the general way:
-// any other, one running past the buffer or one whose parameters would not all be kept.
-const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* p, const std::uint8_t* end) {
-  const std::uint8_t* const params = p;
-  // The rendition is worked out as the parameters go by and kept only if the final byte is "m".
-  std::uint8_t attr = TextAttr;
-  std::uint32_t value = 0;  // modulo 2^32, as ParamReader reads it
-  for (; p < end; ++p) {
-    const std::uint8_t ch = *p;
-    if (IsDigit(ch)) {
-      value = value * 10 + static_cast<std::uint32_t>(ch - '0');
-    } else if (ch == ';') {
-      attr = Rendition(attr, static_cast<profile::Int>(value));
-      value = 0;
-    } else {
-      break;
-    }
-  }
+// Complete sequences, most of what pictures are made of besides text, are read straight from the
+// buffer: the general way stores the parameters, reads the final byte and then reads the
+// parameters again. LoadFile reads ESC [ ... m itself; here are the others, with their parameters
+// from params up to p, which is the final byte. Returns the byte after the sequence, or null,
+// having changed nothing, for a sequence to be read the general way: one with another final
+// byte, one running past the buffer or one whose parameters would not all be kept.
+const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
+                                            const std::uint8_t* end) {
   const auto count = static_cast<std::size_t>(p - params);
   if (p == end || count > ByteString::kCapacity) return nullptr;
-  if (*p == 'm') {
-    // A trailing ";" adds no parameter; no parameters at all read as one 0.
-    if (count == 0 || p[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
-    TextAttr = attr;
-    state_.SeqParams.clear();  // as the sequence's end leaves it
-    return p + 1;
+  ParamReader reader(std::span<const std::uint8_t>(params, count));
+  switch (*p) {
+    case 's':
+      SaveCursorHere();
+      break;
+    case 'u':
+      PlaceCursor(state_.SavedX, state_.SavedY);
+      break;
+    case 'C':
+      MoveForward(reader.Count());
+      break;
+    case 'H':
+    case 'f': {
+      const profile::Int row = reader.Next();
+      MoveTo(row, reader.Next());
+      break;
+    }
+    case 'A':
+      MoveUp(reader.Count());
+      break;
+    case 'B':
+      MoveDown(reader.Count());
+      break;
+    case 'D':
+      MoveBack(reader.Count());
+      break;
+    case 'J':
+      ClearPicture();
+      break;
+    case 'K':
+      EraseToLineEnd();
+      break;
+    default:
+      return nullptr;
   }
-  if (*p == 'C') {
-    MoveForward(ParamReader(std::span<const std::uint8_t>(params, count)).Count());
-    state_.SeqParams.clear();
-    return p + 1;
-  }
-  return nullptr;
+  state_.SeqParams.clear();  // as the sequence's end leaves it
+  return p + 1;
 }
 
 void TPicture::InterpretByte(std::uint8_t ch) {
@@ -552,30 +562,39 @@ void TPicture::EndSequence() {
 
 void TPicture::CursorPosition() {
   ParamReader params(state_.SeqParams);
-  profile::Int row = params.Next();
+  const profile::Int row = params.Next();
+  MoveTo(row, params.Next());
+  EndSequence();
+}
+
+void TPicture::MoveTo(profile::Int row, profile::Int col) {
   if (row == 0) row = 1;
-  profile::Int col = params.Next();
   if (col == 0) col = 1;
   if (row > kPageRows) row = kPageRows;
   if (col > kPageColumns) col = kPageColumns;
   PlaceCursor(col, row);
-  EndSequence();
 }
 
 void TPicture::CursorUp() {
-  const profile::Int n = ParamReader(state_.SeqParams).Count();
-  profile::Int target = Natural(std::int64_t{cur_y_} - n);
-  if (target < 1) target = 1;
-  PlaceCursor(cur_x_, target);
+  MoveUp(ParamReader(state_.SeqParams).Count());
   EndSequence();
 }
 
+void TPicture::MoveUp(profile::Int n) {
+  profile::Int target = Natural(std::int64_t{cur_y_} - n);
+  if (target < 1) target = 1;
+  PlaceCursor(cur_x_, target);
+}
+
 void TPicture::CursorDown() {
-  const profile::Int n = ParamReader(state_.SeqParams).Count();
+  MoveDown(ParamReader(state_.SeqParams).Count());
+  EndSequence();
+}
+
+void TPicture::MoveDown(profile::Int n) {
   profile::Int target = Natural(std::int64_t{cur_y_} + n);
   if (target > kPageRows) target = kPageRows;
   PlaceCursor(cur_x_, target);
-  EndSequence();
 }
 
 void TPicture::CursorForward() {
@@ -590,11 +609,14 @@ void TPicture::MoveForward(profile::Int n) {
 }
 
 void TPicture::CursorBack() {
-  const profile::Int n = ParamReader(state_.SeqParams).Count();
+  MoveBack(ParamReader(state_.SeqParams).Count());
+  EndSequence();
+}
+
+void TPicture::MoveBack(profile::Int n) {
   profile::Int target = Natural(std::int64_t{cur_x_} - n);
   if (target < 1) target = 1;
   PlaceCursor(target, cur_y_);
-  EndSequence();
 }
 
 void TPicture::EraseDisplay() {
@@ -617,9 +639,13 @@ void TPicture::SelectRendition() {
 }
 
 void TPicture::SaveCursor() {
+  SaveCursorHere();
+  EndSequence();
+}
+
+void TPicture::SaveCursorHere() {
   state_.SavedX = static_cast<std::uint8_t>(cur_x_);
   state_.SavedY = static_cast<std::uint8_t>(cur_y_);
-  EndSequence();
 }
 
 void TPicture::RestoreCursor() {

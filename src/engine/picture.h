@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/line_collection.h"
+#include "engine/text_run.h"
 #include "profile.h"
 #include "support/bytestring.h"
 
@@ -93,12 +94,33 @@ class TPicture {
   int MaxCol() const { return win_max_ & 0xFF; }
 
   void WriteChar(std::uint8_t ch);
-  const std::uint8_t* QuickSequence(const std::uint8_t* p, const std::uint8_t* end);
-  // Moves n columns right (n already a count: at least 1 for a missing or 0 parameter).
+  const std::uint8_t* QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
+                                    const std::uint8_t* end);
+  // The control functions' work, from parameter values already read (a count already at least
+  // 1 for a missing or 0 parameter).
+  void MoveTo(profile::Int row, profile::Int col);
+  void MoveUp(profile::Int n);
+  void MoveDown(profile::Int n);
   void MoveForward(profile::Int n);
+  void MoveBack(profile::Int n);
+  void SaveCursorHere();
   // Writes count characters as WriteChar would one by one; readable bytes from chars on may be
   // read (readable >= count).
-  void WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable);
+  void WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {
+    // The usual case in one step: a short run added at the end of the open row, well inside the
+    // margin. Sixteen cells are written and the row's length cuts them to the run.
+    const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
+    if (open_ == cur_y_ - 1 && row_.size() == at && count <= 16 && readable >= 16 &&
+        cur_x_ + static_cast<int>(count) <= MaxCol() + 1) {
+      text_run::PutCells16(row_.data() + at, chars, TextAttr);
+      row_.set_size(at + 2 * count);
+      dirty_ = true;
+      cur_x_ = static_cast<profile::Int>(cur_x_ + static_cast<int>(count));
+      return;
+    }
+    WriteRunSlow(chars, count, readable);
+  }
+  void WriteRunSlow(const std::uint8_t* chars, std::size_t count, std::size_t readable);
   void NewRowAtEnd();
   std::size_t RowBytes(profile::Int index) const;
   void Open(profile::Int index) {

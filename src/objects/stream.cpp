@@ -34,11 +34,20 @@ void TBufStream::Fail(int status, int info) {
 }
 
 bool TBufStream::Fill() {
+  if (grow_) {
+    size_ = kLargestBlock;
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
+    grow_ = false;
+  }
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.get(), size_);
     if (n > 0) {
       position_ = 0;
       filled_ = static_cast<std::size_t>(n);
+      // A file that fills the buffer is read on in blocks of kLargestBlock: fewer calls into the
+      // system for a large file, the buffer asked for for a small one. The buffer is empty
+      // whenever it is refilled, so it can be replaced.
+      if (filled_ == size_ && size_ < kLargestBlock) grow_ = true;
       return true;
     }
     if (n < 0 && errno == EINTR) continue;

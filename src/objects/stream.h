@@ -23,8 +23,9 @@ inline constexpr std::uint16_t ShareDenyWrite = 0x20;
 
 class TBufStream {
  public:
-  // Opens file_name for reading through a buffer of size bytes. Only read access is supported;
-  // any other access request leaves the stream in stInitError.
+  // Opens file_name for reading through a buffer of size bytes, which grows to 64 KiB once a
+  // read fills it. Only read access is supported; any other access request leaves the
+  // stream in stInitError.
   TBufStream(const ByteString& file_name, std::uint16_t mode, std::size_t size);
   ~TBufStream();
   TBufStream(const TBufStream&) = delete;
@@ -59,9 +60,13 @@ class TBufStream {
   void Fail(int status, int info);
   bool Fill();
 
+  // The block a large file is read in; the buffer grows to it from the size asked for.
+  static constexpr std::size_t kLargestBlock = std::size_t{1} << 16;
+
   int fd_ = -1;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t size_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  bool grow_ = false;
 };

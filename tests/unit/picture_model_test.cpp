@@ -23,7 +23,7 @@ struct ModelPicture {
     return GetHeapStr(Lines.At(static_cast<profile::Int>(row - 1)));
   }
   void Store(int row, const ByteString& text) {
-    SetHeapStr(Lines.At(static_cast<profile::Int>(row - 1)), text);
+    Lines.Store(static_cast<profile::Int>(row - 1), text);
   }
   void Pad(ByteString& row, int cells) const {
     while (row.size() < 2 * static_cast<std::size_t>(cells)) {
@@ -146,51 +146,77 @@ TEST(PictureModel, OpenRowGivesTheSameRowsAsRebuildingEveryChange) {
   }
 }
 
+// Loads bytes as a file and feeds them one at a time through InterpretByte, with the line-end
+// rule: both must give the same picture and parser state.
+void ExpectLoadedAsFed(const std::string& bytes) {
+  FreshPicture loaded;
+  loaded.Load(bytes);
+
+  FreshPicture fed;
+  bool line_end = false;
+  for (char c : bytes) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    if (ch == 0x1A) break;
+    const bool breaks = ch == '\r' || ch == '\n';
+    if (!breaks) fed.picture.InterpretByte(ch);
+    line_end = breaks && !line_end;
+    if (line_end) fed.picture.LineBreak();
+  }
+
+  EXPECT_EQ(loaded.picture.CurX(), fed.picture.CurX());
+  EXPECT_EQ(loaded.picture.CurY(), fed.picture.CurY());
+  EXPECT_EQ(loaded.picture.TextAttr, fed.picture.TextAttr);
+  EXPECT_EQ(loaded.picture.FillAttr, fed.picture.FillAttr);
+  EXPECT_EQ(loaded.state.SeqState, fed.state.SeqState);
+  EXPECT_EQ(loaded.state.SeqParams, fed.state.SeqParams);
+  EXPECT_EQ(loaded.state.SavedX, fed.state.SavedX);
+  EXPECT_EQ(loaded.state.SavedY, fed.state.SavedY);
+  EXPECT_EQ(AllRows(loaded.picture), AllRows(fed.picture));
+}
+
 // Loading takes the file a buffer at a time and writes runs of text in one go; feeding the same
 // bytes one at a time through InterpretByte, with the line-end rule, must give the same picture.
 TEST(PictureModel, LoadingGivesWhatFeedingEveryByteGives) {
-  const std::string pieces[] = {"\x1b",    "[",      "\x1b[",    "0",
-                                "1",       "3",      "7",        "25",
-                                "99",      ";",      "m",        "H",
-                                "A",       "B",      "C",        "D",
-                                "J",       "K",      "s",        "u",
-                                "f",       "?",      "x",        "\r",
-                                "\n",      "\t",     "\f",       "\xdb\xdb\xb1",
-                                "text",    "\x00",   "\x1b[40C", "\x1b[1;33;44m",
-                                "\x1b[2J", "\x1b[s", "\x1b[u",   "\x1b[5A"};
+  const std::string pieces[] = {"\x1b",        "[",           "\x1b[",       "0",
+                                "1",           "3",           "7",           "25",
+                                "99",          ";",           "m",           "H",
+                                "A",           "B",           "C",           "D",
+                                "J",           "K",           "s",           "u",
+                                "f",           "?",           "x",           "\r",
+                                "\n",          "\t",          "\f",          "\xdb\xdb\xb1",
+                                "text",        "\x00",        "\x1b[40C",    "\x1b[1;33;44m",
+                                "\x1b[2J",     "\x1b[s",      "\x1b[u",      "\x1b[5A",
+                                "\x1b[12;40H", "\x1b[;5f",    "\x1b[3D",     "\x1b[2B",
+                                "\x1b[K",      "\x1b[70000A", "\x1b[1;5;7m", "\x1b[4294967297C"};
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::string bytes;
     while (bytes.size() < 20000) {
       bytes += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
-      if (std::uniform_int_distribution<int>(0, 5)(random) == 0) bytes += std::string(40, 'z');
+      if (std::uniform_int_distribution<int>(0, 5)(random) == 0)
+        bytes += std::string(std::uniform_int_distribution<std::size_t>(1, 90)(random), 'z');
     }
     if (seed % 4 == 0) bytes.insert(bytes.size() - 100, "\x1a");
+    // A parameter text longer than can be kept.
+    if (seed % 5 == 0) bytes.insert(bytes.size() / 2, "\x1b[" + std::string(300, '1') + "m");
 
-    FreshPicture loaded;
-    loaded.Load(bytes);
+    ExpectLoadedAsFed(bytes);
+  }
+}
 
-    FreshPicture fed;
-    bool line_end = false;
-    for (char c : bytes) {
-      const auto ch = static_cast<std::uint8_t>(c);
-      if (ch == 0x1A) break;
-      const bool breaks = ch == '\r' || ch == '\n';
-      if (!breaks) fed.picture.InterpretByte(ch);
-      line_end = breaks && !line_end;
-      if (line_end) fed.picture.LineBreak();
+// Runs of every short length from every column near the margin, at a row's end and inside a
+// row, with text after them so the loader may read ahead: each wraps exactly where the
+// character-by-character writes wrap.
+TEST(PictureModel, RunsNearTheMarginWrapAsSingleCharactersDo) {
+  for (int column = 60; column <= 80; ++column) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+      SCOPED_TRACE(testing::Message() << "column " << column << " length " << length);
+      const std::string move = "\x1b[1;" + std::to_string(column) + "H";
+      const std::string run(length, 'r');
+      ExpectLoadedAsFed(move + run + "\r\n" + std::string(40, 'a'));
+      ExpectLoadedAsFed(std::string(80, 'w') + move + run + "\x1b[m\r\n" + std::string(20, 'b'));
     }
-
-    EXPECT_EQ(loaded.picture.CurX(), fed.picture.CurX());
-    EXPECT_EQ(loaded.picture.CurY(), fed.picture.CurY());
-    EXPECT_EQ(loaded.picture.TextAttr, fed.picture.TextAttr);
-    EXPECT_EQ(loaded.picture.FillAttr, fed.picture.FillAttr);
-    EXPECT_EQ(loaded.state.SeqState, fed.state.SeqState);
-    EXPECT_EQ(loaded.state.SeqParams, fed.state.SeqParams);
-    EXPECT_EQ(loaded.state.SavedX, fed.state.SavedX);
-    EXPECT_EQ(loaded.state.SavedY, fed.state.SavedY);
-    EXPECT_EQ(AllRows(loaded.picture), AllRows(fed.picture));
   }
 }
 

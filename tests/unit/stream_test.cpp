@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "objects/stream.h"
@@ -37,6 +39,34 @@ TEST(BufStream, ReadsEveryByteAcrossBufferRefillsThenStaysInError) {
     EXPECT_EQ(b, 0);
     EXPECT_EQ(s.Status, stReadError);
   }
+}
+
+TEST(BufStream, ALargeFileComesWholeAndInOrderWhileTheBufferGrows) {
+  std::string contents;
+  for (int i = 0; i < 300000; ++i) contents += static_cast<char>((i * 31) ^ (i >> 9));
+  ScratchFile file(contents);
+  TBufStream s(ByteString(file.path()), stOpenRead | ShareDenyWrite, 4096);
+  std::string bytes;
+  std::size_t largest = 0;
+  // Whole buffers, parts of buffers and single bytes, taken in turn.
+  for (int turn = 0; s.Status == stOk; ++turn) {
+    if (turn % 3 == 2) {
+      std::uint8_t b = 0;
+      s.Read(&b, 1);
+      if (s.Status == stOk) bytes += static_cast<char>(b);
+      continue;
+    }
+    std::span<const std::uint8_t> buffered = s.Peek();
+    largest = std::max(largest, buffered.size());
+    const std::size_t take = turn % 3 == 0 ? buffered.size() : buffered.size() / 2 + 1;
+    bytes.append(buffered.begin(),
+                 buffered.begin() + static_cast<std::ptrdiff_t>(std::min(take, buffered.size())));
+    s.Skip(take);
+  }
+  EXPECT_EQ(bytes, contents);
+  EXPECT_EQ(s.Status, stReadError);
+  EXPECT_GT(largest, std::size_t{4096});
+  EXPECT_LE(largest, std::size_t{1} << 16);
 }
 
 TEST(BufStream, ABlockReadThatRunsPastTheEndFailsWhole) {

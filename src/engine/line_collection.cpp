@@ -1,0 +1,120 @@
+#include "engine/line_collection.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+ByteString GetHeapStr(const PictureLine& line) {
+  ByteString text;
+  const std::span<const std::uint8_t> bytes = line.bytes();
+  text.append(bytes.data(), bytes.size());
+  return text;
+}
+
+void TLineCollection::Store(profile::Int index, const ByteString& text) {
+  PictureLine& line = At(index);
+  FreeItem(line);
+  if (text.empty()) return;
+  std::uint8_t* room = Take(RoomFor(text.size()));
+  room[0] = static_cast<std::uint8_t>(text.size());
+  std::memcpy(room + 1, text.data(), text.size());
+  line.text_ = room;
+}
+
+TLineCollection::~TLineCollection() {
+  FreeAll();
+  KeepBlocks(0);
+}
+
+void TLineCollection::Clear() {
+  DeleteAll();
+  free_.fill(nullptr);
+  KeepBlocks(1);
+  next_ = blocks_.empty() ? nullptr : blocks_.front().get();
+  left_ = blocks_.empty() ? 0 : kBlock;
+}
+
+void TLineCollection::FreeItem(PictureLine& item) {
+  if (item.text_ == nullptr) return;
+  Give(item.text_, RoomFor(item.text_[0]));
+  item.text_ = nullptr;
+}
+
+namespace {
+
+constexpr std::size_t kMostSpareBlocks = 64;
+
+// A block of size bytes, aligned to its size when large (so huge pages can back it). A failed
+// allocation goes where a failed new goes: the program's new handler.
+std::uint8_t* AllocateBlock(std::size_t size, bool large) {
+  for (;;) {
+    void* block = large ? std::aligned_alloc(size, size) : std::malloc(size);
+    if (block != nullptr) {
+#if defined(MADV_HUGEPAGE)
+      if (large) madvise(block, size, MADV_HUGEPAGE);
+#endif
+      return static_cast<std::uint8_t*>(block);
+    }
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
+}  // namespace
+
+// Large blocks of pictures that are gone or cleared, for the next: the pages of a new block cost a
+// fault each on first touch, and pictures are often loaded again (animations clear the picture
+// many times). The engine runs on the program's one thread.
+std::vector<TLineCollection::Block>& TLineCollection::SpareBlocks() {
+  static std::vector<Block> spare;
+  return spare;
+}
+
+void TLineCollection::KeepBlocks(std::size_t count) {
+  std::vector<Block>& spare = SpareBlocks();
+  for (std::size_t i = std::max(count, kSmallBlocks); i < blocks_.size(); ++i) {
+    if (spare.size() >= kMostSpareBlocks) break;
+    spare.push_back(std::move(blocks_[i]));
+  }
+  if (blocks_.size() > count) blocks_.resize(count);
+}
+
+std::uint8_t* TLineCollection::Take(std::size_t room) {
+  std::uint8_t*& free = free_[room / kStep];
+  if (free != nullptr) {
+    std::uint8_t* taken = free;
+    std::memcpy(&free, taken, sizeof free);
+    return taken;
+  }
+  if (left_ < room) {
+    // What is left of the last block serves later texts that fit in it.
+    if (left_ >= kStep) Give(next_, left_);
+    // A tall picture takes large blocks, which the system may back with huge pages: far fewer
+    // page faults than small pages for the same rows.
+    const bool large = blocks_.size() >= kSmallBlocks;
+    const std::size_t size = large ? kLargeBlock : kBlock;
+    if (large && !SpareBlocks().empty()) {
+      blocks_.push_back(std::move(SpareBlocks().back()));
+      SpareBlocks().pop_back();
+    } else {
+      blocks_.emplace_back(AllocateBlock(size, large));
+    }
+    std::uint8_t* const block = blocks_.back().get();
+    next_ = block;
+    left_ = size;
+  }
+  std::uint8_t* taken = next_;
+  next_ += room;
+  left_ -= room;
+  return taken;
+}
+
+void TLineCollection::Give(std::uint8_t* text, std::size_t room) {
+  std::uint8_t*& free = free_[room / kStep];
+  std::memcpy(text, &free, sizeof free);
+  free = text;
+}
