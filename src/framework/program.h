@@ -57,7 +57,7 @@ class TProgram : public TGroup {
   static int AppPalette;
 
   // Milliseconds the loop waits for input before it runs the idle work again.
-  static constexpr int kIdleWaitMs = 20;
+  static constexpr int kIdleWaitMs = 40;
   // Two clicks at most this far apart make a double click.
   static constexpr std::uint32_t kDoubleClickMs = 400;
   // A held button repeats (evMouseAuto) after this delay, then at this pace.
