@@ -102,40 +102,29 @@ void Encoder::MoveToRow(int r) {
   row_ = r;
 }
 
-void Encoder::AppendFg(int fg) {
+// base is 30 for the foreground and 40 for the background: 38;2 / 48;2 start a true colour, and
+// the bright colours sit 60 above.
+void Encoder::AppendColour(int colour, int base) {
   if (true_color_) {
-    const Rgb& c = kVga[fg];
-    out_ += "38;2;";
+    const Rgb& c = kVga[colour];
+    AppendNumber(out_, base + 8);
+    out_ += ";2;";
     AppendNumber(out_, c.r);
     out_ += ';';
     AppendNumber(out_, c.g);
     out_ += ';';
     AppendNumber(out_, c.b);
   } else {
-    AppendNumber(out_, (fg & 8 ? 90 : 30) + kAnsiOrder[fg & 7]);
-  }
-}
-
-void Encoder::AppendBg(int bg) {
-  if (true_color_) {
-    const Rgb& c = kVga[bg];
-    out_ += "48;2;";
-    AppendNumber(out_, c.r);
-    out_ += ';';
-    AppendNumber(out_, c.g);
-    out_ += ';';
-    AppendNumber(out_, c.b);
-  } else {
-    AppendNumber(out_, (bg & 8 ? 100 : 40) + kAnsiOrder[bg & 7]);
+    AppendNumber(out_, (colour & 8 ? base + 60 : base) + kAnsiOrder[colour & 7]);
   }
 }
 
 void Encoder::SetRendition(std::uint8_t a, unsigned fields) {
   if (attr_ < 0) {
     out_ += "\x1b[0;";
-    AppendFg(a & 0x0F);
+    AppendColour(a & 0x0F, 30);
     out_ += ';';
-    AppendBg(BgColour(a));
+    AppendColour(BgColour(a), 40);
     if (Blinks(a)) out_ += ";5";
     out_ += 'm';
     attr_ = a;
@@ -154,11 +143,11 @@ void Encoder::SetRendition(std::uint8_t a, unsigned fields) {
   };
   if (send & kFgField) {
     sep();
-    AppendFg(a & 0x0F);
+    AppendColour(a & 0x0F, 30);
   }
   if (send & kBgField) {
     sep();
-    AppendBg(BgColour(a));
+    AppendColour(BgColour(a), 40);
   }
   if (send & kBlinkField) {
     sep();

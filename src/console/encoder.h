@@ -71,8 +71,7 @@ class Encoder {
   unsigned BgMask() const { return ice_ ? 0xF0u : 0x70u; }
   int BgColour(std::uint8_t attr) const { return ice_ ? attr >> 4 : (attr >> 4) & 7; }
   bool Blinks(std::uint8_t attr) const { return !ice_ && (attr & 0x80); }
-  void AppendFg(int fg);
-  void AppendBg(int bg);
+  void AppendColour(int colour, int base);
 
   bool true_color_;
   bool ice_ = false;

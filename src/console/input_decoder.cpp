@@ -1,6 +1,7 @@
 #include "console/input_decoder.h"
 
 #include <array>
+#include <optional>
 
 #include "console/cp437.h"
 
@@ -41,6 +42,34 @@ std::uint16_t NavCode(Nav key, std::uint8_t mods) {
   if (mods & kAltMod) return kNav[key][2];
   if (mods & kCtrlMod) return kNav[key][1];
   return kNav[key][0];
+}
+
+// The cursor keys' final bytes, alike after CSI and SS3.
+std::optional<Nav> CursorNav(char final) {
+  switch (final) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'E':
+      return kCenter;
+    default:
+      return std::nullopt;
+  }
+}
+
+// rxvt's arrows with a modifier: the arrows' final bytes in lower case.
+std::optional<Nav> RxvtArrow(char final) {
+  if (final >= 'a' && final <= 'd') return CursorNav(static_cast<char>(final - 'a' + 'A'));
+  return std::nullopt;
 }
 
 // F1 to F12 with the PC's shift, Ctrl and Alt codes.
@@ -269,21 +298,11 @@ void InputDecoder::Ss3(std::uint8_t b, std::vector<InputEvent>& out) {
   }
   const std::uint8_t mods = seq_.empty() ? 0 : ModifiersOf(ParamsOf(seq_)[0]);
   Reset();
+  const char final = static_cast<char>(b);
+  if (const auto nav = CursorNav(final)) return Key(NavCode(*nav, mods), mods, out);
+  if (const auto nav = RxvtArrow(final))  // rxvt: Ctrl with the arrows
+    return Key(NavCode(*nav, kCtrlMod), kCtrlMod, out);
   switch (b) {
-    case 'A':
-      return Key(NavCode(kUp, mods), mods, out);
-    case 'B':
-      return Key(NavCode(kDown, mods), mods, out);
-    case 'C':
-      return Key(NavCode(kRight, mods), mods, out);
-    case 'D':
-      return Key(NavCode(kLeft, mods), mods, out);
-    case 'H':
-      return Key(NavCode(kHome, mods), mods, out);
-    case 'F':
-      return Key(NavCode(kEnd, mods), mods, out);
-    case 'E':
-      return Key(NavCode(kCenter, mods), mods, out);
     case 'P':
     case 'Q':
     case 'R':
@@ -291,14 +310,6 @@ void InputDecoder::Ss3(std::uint8_t b, std::vector<InputEvent>& out) {
       return Key(FunctionCode(b - 'P' + 1, mods), mods, out);
     case 'M':
       return Key(0x1C0D, mods, out);
-    case 'a':  // rxvt: Ctrl with the arrows
-      return Key(NavCode(kUp, kCtrlMod), kCtrlMod, out);
-    case 'b':
-      return Key(NavCode(kDown, kCtrlMod), kCtrlMod, out);
-    case 'c':
-      return Key(NavCode(kRight, kCtrlMod), kCtrlMod, out);
-    case 'd':
-      return Key(NavCode(kLeft, kCtrlMod), kCtrlMod, out);
     case 'X':
       return Ground('=', out);
     default:
@@ -336,6 +347,9 @@ void InputDecoder::DispatchCsi(char final, std::vector<InputEvent>& out) {
     if (!((c >= '0' && c <= '9') || c == ';' || c == ':')) return;  // private or unknown
   const std::vector<int> p = ParamsOf(seq_);
   const std::uint8_t mods = p.size() > 1 ? ModifiersOf(p[1]) : 0;
+  if (const auto nav = CursorNav(final)) return Key(NavCode(*nav, mods), mods, out);
+  if (const auto nav = RxvtArrow(final))  // rxvt: Shift with the arrows
+    return Key(NavCode(*nav, kShiftMod), kShiftMod, out);
   switch (final) {
     case '~':
     case '$':
@@ -357,28 +371,6 @@ void InputDecoder::DispatchCsi(char final, std::vector<InputEvent>& out) {
       if (n == 23 || n == 24) return Key(FunctionCode(n - 12, m), m, out);
       return;
     }
-    case 'A':
-      return Key(NavCode(kUp, mods), mods, out);
-    case 'B':
-      return Key(NavCode(kDown, mods), mods, out);
-    case 'C':
-      return Key(NavCode(kRight, mods), mods, out);
-    case 'D':
-      return Key(NavCode(kLeft, mods), mods, out);
-    case 'H':
-      return Key(NavCode(kHome, mods), mods, out);
-    case 'F':
-      return Key(NavCode(kEnd, mods), mods, out);
-    case 'E':
-      return Key(NavCode(kCenter, mods), mods, out);
-    case 'a':  // rxvt: Shift with the arrows
-      return Key(NavCode(kUp, 0), kShiftMod, out);
-    case 'b':
-      return Key(NavCode(kDown, 0), kShiftMod, out);
-    case 'c':
-      return Key(NavCode(kRight, 0), kShiftMod, out);
-    case 'd':
-      return Key(NavCode(kLeft, 0), kShiftMod, out);
     case 'P':
       return Key(FunctionCode(1, mods), mods, out);
     case 'Q':
