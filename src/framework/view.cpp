@@ -245,22 +245,23 @@ void TView::DragView(TEvent& event, std::uint8_t mode, const TRect& limits, TPoi
       const bool shift = (event.KeyDown.ControlKeyState & kbShift) != 0;
       const bool grow = shift && (mode & dmDragGrow);
       const bool move = !shift && (mode & dmDragMove);
+      // An arrow grows the size with Shift, else moves the origin, along one axis.
+      const auto step = [&](int& size, int& origin, int delta) {
+        if (grow) size += delta;
+        if (move) origin += delta;
+      };
       switch (event.KeyDown.KeyCode) {
         case kbLeft:
-          if (grow) s.x--;
-          if (move) p.x--;
+          step(s.x, p.x, -1);
           break;
         case kbRight:
-          if (grow) s.x++;
-          if (move) p.x++;
+          step(s.x, p.x, 1);
           break;
         case kbUp:
-          if (grow) s.y--;
-          if (move) p.y--;
+          step(s.y, p.y, -1);
           break;
         case kbDown:
-          if (grow) s.y++;
-          if (move) p.y++;
+          step(s.y, p.y, 1);
           break;
         case kbCtrlLeft:
           if (move) p.x -= 8;

@@ -103,29 +103,27 @@ constexpr std::uint32_t kIntegerOverflow = 0xC0000095u;
 constexpr std::uint32_t kPrivilegedInstruction = 0xC0000096u;
 constexpr std::uint32_t kStackOverflow = 0xC00000FDu;
 
+// The arithmetic faults by their si_code; any other is an integer division by zero.
+struct FpeFault {
+  int code;
+  int error;
+  std::uint32_t exception;
+};
+constexpr FpeFault kFpeFaults[] = {
+    {FPE_INTOVF, 215, kIntegerOverflow}, {FPE_FLTDIV, 200, kFloatDivideByZero},
+    {FPE_FLTOVF, 205, kFloatOverflow},   {FPE_FLTUND, 206, kFloatUnderflow},
+    {FPE_FLTINV, 207, kFloatInvalid},    {FPE_FLTRES, 208, kFloatInexact},
+    {FPE_FLTSUB, 201, kArrayBounds},
+};
+
 void FaultHandler(int sig, siginfo_t* info, void* context) {
   const ucontext_t& uc = *static_cast<const ucontext_t*>(context);
   const std::uintptr_t location = ImageOffset(reinterpret_cast<const void*>(FaultPc(uc)));
   switch (sig) {
     case SIGFPE:
-      switch (info->si_code) {
-        case FPE_INTOVF:
-          RunError(215, location, kIntegerOverflow);
-        case FPE_FLTDIV:
-          RunError(200, location, kFloatDivideByZero);
-        case FPE_FLTOVF:
-          RunError(205, location, kFloatOverflow);
-        case FPE_FLTUND:
-          RunError(206, location, kFloatUnderflow);
-        case FPE_FLTINV:
-          RunError(207, location, kFloatInvalid);
-        case FPE_FLTRES:
-          RunError(208, location, kFloatInexact);
-        case FPE_FLTSUB:
-          RunError(201, location, kArrayBounds);
-        default:
-          RunError(200, location, kIntegerDivideByZero);
-      }
+      for (const FpeFault& f : kFpeFaults)
+        if (info->si_code == f.code) RunError(f.error, location, f.exception);
+      RunError(200, location, kIntegerDivideByZero);
     case SIGILL:
       if (info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG)
         RunError(218, location, kPrivilegedInstruction);
