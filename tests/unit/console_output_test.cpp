@@ -117,13 +117,35 @@ TEST(ConsoleOutput, FirstRenditionIsComplete) {
   }
 }
 
+// One change of rendition: an 'x' drawn in from, then glyph drawn in to, which must send sgr
+// ("" for none) and nothing else of colour.
+struct RenditionChange {
+  bool true_color;
+  std::uint8_t from, to, glyph;
+  const char* sgr;
+};
+
+// Checks the change, with iCE colours or without; gives the bytes the second write sent.
+std::string ExpectChange(const RenditionChange& c, bool ice) {
+  SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " glyph " +
+               std::to_string(c.glyph) + (c.true_color ? " 24-bit" : " 16 colours"));
+  RecordingBackend backend(c.true_color);
+  Console con(backend, 80, 25);
+  if (ice) con.SetIceColours(true);
+  con.ConsoleAttr() = c.from;
+  con.ConsoleWrite('x');
+  backend.Clear();
+  con.ConsoleAttr() = c.to;
+  con.ConsoleWrite(c.glyph);
+  std::vector<std::string> expected;
+  if (*c.sgr) expected.push_back(c.sgr);
+  EXPECT_EQ(Sgrs(backend.Bytes()), expected);
+  return backend.Bytes();
+}
+
 // From one attribute to the next: only what changed and shows is sent.
 TEST(ConsoleOutput, RenditionChangesOnlyWhenTheGlyphShowsTheChange) {
-  struct Case {
-    bool true_color;
-    std::uint8_t from, to, glyph;
-    const char* sgr;  // "" for none
-  } cases[] = {
+  const RenditionChange cases[] = {
       {false, 0x07, 0x07, 'x', ""},
       {false, 0x07, 0x04, 'x', "[31m"},  // red is ANSI 1
       {false, 0x07, 0x01, 'x', "[34m"},  // blue is ANSI 4
@@ -147,30 +169,13 @@ TEST(ConsoleOutput, RenditionChangesOnlyWhenTheGlyphShowsTheChange) {
       {true, 0x07, 0x5D, 'x', "[38;2;255;85;255;48;2;170;0;170m"},
       {true, 0x07, 0x38, 'x', "[38;2;85;85;85;48;2;0;170;170m"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " glyph " +
-                 std::to_string(c.glyph));
-    RecordingBackend backend(c.true_color);
-    Console con(backend, 80, 25);
-    con.ConsoleAttr() = c.from;
-    con.ConsoleWrite('x');
-    backend.Clear();
-    con.ConsoleAttr() = c.to;
-    con.ConsoleWrite(c.glyph);
-    std::vector<std::string> expected;
-    if (*c.sgr) expected.push_back(c.sgr);
-    EXPECT_EQ(Sgrs(backend.Bytes()), expected);
-  }
+  for (const RenditionChange& c : cases) ExpectChange(c, false);
 }
 
 // iCE colours: bit 7 picks backgrounds 8-15 (SGR 100-107, or the exact VGA colour) and never
 // blinks.
 TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
-  struct Case {
-    bool true_color;
-    std::uint8_t from, to, glyph;
-    const char* sgr;  // "" for none
-  } cases[] = {
+  const RenditionChange cases[] = {
       {false, 0x07, 0x87, 'x', "[100m"},
       {false, 0x07, 0x9E, 'x', "[93;104m"},
       {false, 0x87, 0x07, 'x', "[40m"},
@@ -182,22 +187,10 @@ TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
       {true, 0x07, 0xC7, ' ', "[48;2;255;85;85m"},
       {true, 0x07, 0xFE, 'x', "[38;2;255;255;85;48;2;255;255;255m"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " glyph " +
-                 std::to_string(c.glyph) + (c.true_color ? " 24-bit" : " 16 colours"));
-    RecordingBackend backend(c.true_color);
-    Console con(backend, 80, 25);
-    con.SetIceColours(true);
-    con.ConsoleAttr() = c.from;
-    con.ConsoleWrite('x');
-    backend.Clear();
-    con.ConsoleAttr() = c.to;
-    con.ConsoleWrite(c.glyph);
-    std::vector<std::string> expected;
-    if (*c.sgr) expected.push_back(c.sgr);
-    EXPECT_EQ(Sgrs(backend.Bytes()), expected);
+  for (const RenditionChange& c : cases) {
+    const std::string bytes = ExpectChange(c, true);
     if (!c.true_color) {
-      EXPECT_EQ(backend.Bytes().find("5m"), std::string::npos) << "iCE never blinks";
+      EXPECT_EQ(bytes.find("5m"), std::string::npos) << "iCE never blinks, attribute " << int{c.to};
     }
   }
   // The first rendition is whole; turning iCE on or off sends the next one whole again, since

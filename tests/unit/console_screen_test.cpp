@@ -12,14 +12,10 @@
 
 #include "console/cp437.h"
 #include "console/screen_updater.h"
+#include "vterm_colour.h"
 
 namespace console {
 namespace {
-
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 class Emulator {
  public:
@@ -62,11 +58,8 @@ class Emulator {
 
  private:
   static bool Same(const VTermColor& c, int vga, bool true_color) {
-    if (true_color) {
-      return VTERM_COLOR_IS_RGB(&c) &&
-             ((std::uint32_t{c.rgb.red} << 16) | (c.rgb.green << 8) | c.rgb.blue) == kVga[vga];
-    }
-    return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == (vga & 8) + kAnsiOrder[vga & 7];
+    std::string why;
+    return SameColour(c, vga, true_color, why);
   }
 
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;

@@ -11,14 +11,10 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/recording_backend.h"
+#include "vterm_colour.h"
 
 namespace console {
 namespace {
-
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // Feeds a terminal emulator as each write arrives.
 class EmulatedBackend : public RecordingBackend {
@@ -50,19 +46,6 @@ class EmulatedBackend : public RecordingBackend {
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_ = nullptr;
 };
-
-bool SameColour(const VTermColor& c, int vga, bool true_color, std::string& why) {
-  if (true_color) {
-    if (!VTERM_COLOR_IS_RGB(&c)) return why = "not 24-bit", false;
-    const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (c.rgb.green << 8) | c.rgb.blue;
-    if (rgb != kVga[vga]) return why = "rgb " + std::to_string(rgb), false;
-    return true;
-  }
-  if (!VTERM_COLOR_IS_INDEXED(&c)) return why = "not indexed", false;
-  const int want = (vga & 8) + kAnsiOrder[vga & 7];
-  if (c.indexed.idx != want) return why = "index " + std::to_string(c.indexed.idx), false;
-  return true;
-}
 
 // What the terminal must show of a cell: the glyph, and the colours the glyph lets be seen
 // (a blank only its background).
