@@ -20,31 +20,17 @@
 #include <vector>
 
 #include "cp437.h"
+#include "program.h"
 #include "pty_terminal.h"
+#include "temp_dir.h"
 
 namespace term {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Player {
-  const char* name;
-  const char* path;
-  bool sixteen_bit;
-};
-
-void PrintTo(const Player& p, std::ostream* os) {
-  *os << p.name;
-}
-
-const Player kDos{"dos", ZOETROPE_DOS, true};
-const Player kOs2{"os2", ZOETROPE_OS2, false};
-
-struct Size {
-  int cols, rows;
-};
-constexpr Size kSmall{80, 25};
-constexpr Size kLarge{100, 40};
+const Program kDos{"dos", ZOETROPE_DOS, true};
+const Program kOs2{"os2", ZOETROPE_OS2, false};
 
 // Code points in a UTF-8 text (the cells it covers).
 int Cells(std::string_view utf8) {
@@ -63,28 +49,6 @@ std::string ShellScreen(int col, int row) {
 
 constexpr const char* kShellText = "$ line 1";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zoetrope-term-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path Write(const std::string& name, std::string_view bytes) const {
-    const fs::path p = path_ / name;
-    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    return p;
-  }
-
- private:
-  fs::path path_;
-};
-
 struct Launch {
   std::vector<std::string> args;
   Size size = kSmall;
@@ -94,7 +58,7 @@ struct Launch {
   std::size_t send_after = 0;
 };
 
-class PlayerTerm : public ::testing::TestWithParam<Player> {
+class PlayerTerm : public ::testing::TestWithParam<Program> {
  protected:
   RunResult Run(const Launch& launch) const {
     RunOptions options;
@@ -117,7 +81,7 @@ class PlayerTerm : public ::testing::TestWithParam<Player> {
     return Run(launch);
   }
 
-  TempDir dir_;
+  TempDir dir_{"zoetrope-term"};
 };
 
 // Exit code 0 through an ordinary end, the terminal back in the modes it was found in and

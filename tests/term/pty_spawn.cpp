@@ -1,9 +1,13 @@
 #include "pty_spawn.h"
 
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 PtyChild SpawnInPty(const std::vector<std::string>& argv_strings,
                     const std::vector<std::string>& env_strings, int cols, int rows,
@@ -43,4 +47,27 @@ PtyChild SpawnInPty(const std::vector<std::string>& argv_strings,
     ::_exit(127);
   }
   return child;
+}
+
+std::vector<std::string> ProgramEnvironment(const std::optional<std::string>& colorterm) {
+  std::vector<std::string> env = {"TERM=xterm-256color", "PATH=/usr/local/bin:/usr/bin:/bin"};
+  if (colorterm) env.push_back("COLORTERM=" + *colorterm);
+  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"})
+    if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
+  return env;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }

@@ -5,7 +5,9 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PtyChild {
@@ -20,3 +22,10 @@ struct PtyChild {
 // pty cannot be had.
 PtyChild SpawnInPty(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     int cols, int rows, const std::string& cwd = "");
+
+// The environment of a program under test: a terminal of known kind, COLORTERM when given, and
+// nothing from the test's own desktop but the sanitizers' options and HOME.
+std::vector<std::string> ProgramEnvironment(const std::optional<std::string>& colorterm);
+
+// Writes all of bytes to the pty's side fd, waiting while it is full; gives up on another error.
+void WriteAll(int fd, std::string_view bytes);

@@ -211,34 +211,6 @@ bool RunResult::AutowrapOn() const {
   return AutowrapAfter(output);
 }
 
-namespace {
-
-// Environment of the program: a terminal of known kind and nothing from the test's own desktop.
-std::vector<std::string> ProgramEnvironment(const RunOptions& options) {
-  std::vector<std::string> env = {"TERM=xterm-256color", "PATH=/usr/local/bin:/usr/bin:/bin"};
-  if (options.colorterm) env.push_back("COLORTERM=" + *options.colorterm);
-  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"})
-    if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
-  return env;
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 10);
-        continue;
-      }
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 RunResult RunInTerminal(const RunOptions& options) {
   RunResult result;
   result.screen = std::make_unique<Terminal>(options.cols, options.rows);
@@ -246,8 +218,8 @@ RunResult RunInTerminal(const RunOptions& options) {
   terminal.Feed(options.screen);
   terminal.TakeReplies();
 
-  PtyChild child = SpawnInPty(options.argv, ProgramEnvironment(options), options.cols, options.rows,
-                              options.cwd);
+  PtyChild child = SpawnInPty(options.argv, ProgramEnvironment(options.colorterm), options.cols,
+                              options.rows, options.cwd);
   if (child.pid < 0) {
     result.timed_out = true;
     return result;

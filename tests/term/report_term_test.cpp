@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "program.h"
 #include "pty_terminal.h"
+#include "temp_dir.h"
 
 namespace term {
 namespace {
@@ -32,36 +34,10 @@ const std::string kContact = QUIRE_REPORT_CONTACT;
 const std::string kExclamation =
     "\xD0\x92\xD0\xBE\xD1\x82 \xD0\xB2\xD0\xB5\xD0\xB4\xD1\x8C \xD0\xB1\xD0\xBB\xD1\x8F!";
 
-struct Program {
-  const char* name;
-  const char* path;
-  bool sixteen_bit;
-};
-
-void PrintTo(const Program& p, std::ostream* os) {
-  *os << p.name;
-}
-
 const Program kZoetropeDos{"zoetrope_dos", ZOETROPE_DOS, true};
 const Program kZoetropeOs2{"zoetrope_os2", ZOETROPE_OS2, false};
 const Program kDumpDos{"dump_dos", QUIRE_DUMP_DOS, true};
 const Program kDumpOs2{"dump_os2", QUIRE_DUMP_OS2, false};
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quire-report-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A FIFO in dir. With a writer, the program reading it waits for data; without, it waits in open.
 class Fifo {
@@ -197,7 +173,7 @@ RunResult PlayThenWait(const Program& program, const TempDir& dir,
 
 class PlayerReport : public ::testing::TestWithParam<Program> {
  protected:
-  TempDir dir_;
+  TempDir dir_{"quire-report"};
   NoCoreFiles no_core_;
 };
 
@@ -290,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, PlayerReport, ::testing::Values(kZoetropeDos,
 
 class DumpReport : public ::testing::TestWithParam<Program> {
  protected:
-  TempDir dir_;
+  TempDir dir_{"quire-report"};
   NoCoreFiles no_core_;
 };
 
@@ -395,7 +371,7 @@ std::string SymbolAt(const char* program, std::uint64_t offset) {
 // The 16-bit profile's row limit: exit code 214, and the report's location is the place in the
 // program that raised it, as nm finds it.
 TEST(DumpRowLimit, SixteenBitRowLimitEndsWithTheReport) {
-  TempDir dir;
+  TempDir dir{"quire-report"};
   std::string lines;
   for (int i = 0; i < 16400; ++i) lines += "\r\n";
   std::ofstream(dir.path() / "tall.ans", std::ios::binary) << lines;

@@ -14,35 +14,12 @@
 #include "pty_spawn.h"
 
 namespace term {
-namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 10);
-        continue;
-      }
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 Session::Session(const std::vector<std::string>& argv, int cols, int rows, std::string_view screen,
                  const std::string& cwd, std::optional<std::string> colorterm)
     : terminal_(std::make_unique<Terminal>(cols, rows)) {
   terminal_->Feed(screen);
   terminal_->TakeReplies();
-  std::vector<std::string> env = {"TERM=xterm-256color", "PATH=/usr/local/bin:/usr/bin:/bin"};
-  if (colorterm) env.push_back("COLORTERM=" + *colorterm);
-  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"})
-    if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
-  PtyChild child = SpawnInPty(argv, env, cols, rows, cwd);
+  PtyChild child = SpawnInPty(argv, ProgramEnvironment(colorterm), cols, rows, cwd);
   pid_ = child.pid;
   master_ = child.master;
   slave_ = child.slave;

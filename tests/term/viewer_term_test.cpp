@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "cp437.h"
+#include "program.h"
 #include "pty_terminal.h"
+#include "temp_dir.h"
 #include "viewer_session.h"
 
 namespace term {
@@ -23,24 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-struct Viewer {
-  const char* name;
-  const char* path;
-  bool sixteen_bit;
-};
-
-void PrintTo(const Viewer& v, std::ostream* os) {
-  *os << v.name;
-}
-
-const Viewer kDos{"dos", QUIRE_DOS, true};
-const Viewer kOs2{"os2", QUIRE_OS2, false};
-
-struct Size {
-  int cols, rows;
-};
-constexpr Size kSmall{80, 25};
-constexpr Size kLarge{100, 40};
+const Program kDos{"dos", QUIRE_DOS, true};
+const Program kOs2{"os2", QUIRE_OS2, false};
 
 const std::string kEsc = "\x1b";
 const std::string kUp = "\x1b[A", kDown = "\x1b[B", kPgUp = "\x1b[5~", kPgDn = "\x1b[6~";
@@ -80,26 +66,6 @@ bool MouseOff(std::string_view output) {
   return true;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quire-term-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  void Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  fs::path path_;
-};
-
 // A picture of n rows: row k (from 1) reads "row k" in a colour of its own on a blue background
 // that runs past the text, so every row can be told apart and the fill shows.
 std::string NumberedPicture(int n) {
@@ -119,7 +85,7 @@ std::string RowLabel(int k) {
   return buf;
 }
 
-class ViewerTerm : public ::testing::TestWithParam<Viewer> {
+class ViewerTerm : public ::testing::TestWithParam<Program> {
  protected:
   std::unique_ptr<Session> Start(std::vector<std::string> args, Size size = kSmall,
                                  int shell_row = 4) {
@@ -131,7 +97,7 @@ class ViewerTerm : public ::testing::TestWithParam<Viewer> {
     return s;
   }
 
-  TempDir dir_;
+  TempDir dir_{"quire-term"};
 };
 
 // The picture's rows first .. on screen rows 3 .. H (1-based): the view spans rows 2 to H - 1 of
@@ -382,7 +348,7 @@ TEST_P(ViewerTerm, CtrlCWhileLoadingAFifoEndsWithTheTerminalRestored) {
 // The 16-bit profile's row limit while the window loads: run-time error 214, the terminal given
 // back (main screen, modes, mouse off) and the report the last text, below the shell's lines.
 TEST(ViewerRowLimit, SixteenBitRowLimitEndsWith214AndTheReport) {
-  TempDir dir;
+  TempDir dir{"quire-term"};
   std::string lines;
   for (int i = 0; i < 16400; ++i) lines += "\r\n";
   dir.Write("tall.ans", lines);
@@ -409,7 +375,7 @@ TEST(ViewerRowLimit, SixteenBitRowLimitEndsWith214AndTheReport) {
 
 // A file whose name holds an escape sequence opens, and its title shows the bytes as glyphs.
 TEST(ViewerTitle, NameBytesShowAsGlyphsInTheTitle) {
-  TempDir dir;
+  TempDir dir{"quire-term"};
   const std::string name =
       "a\x1b[2J\x7f"
       "b.ans";
