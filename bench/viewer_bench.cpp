@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,13 +150,30 @@ std::string Title() {
   return p.substr(0, 20);
 }
 
+// The viewer on the bench file, once its first frame shows; null, with the benchmark marked
+// skipped, when none comes.
+std::unique_ptr<Viewer> OpenViewer(benchmark::State& state) {
+  auto v = std::make_unique<Viewer>(File().path());
+  if (v->ok() && v->WaitForText(Title(), std::chrono::seconds(10))) return v;
+  state.SkipWithError("no frame");
+  return nullptr;
+}
+
+// The same once the first frame is whole: the output has paused.
+std::unique_ptr<Viewer> SettledViewer(benchmark::State& state) {
+  std::unique_ptr<Viewer> v = OpenViewer(state);
+  if (v) {
+    Clock::time_point last;
+    v->ReadUntilQuiet(100, last);
+  }
+  return v;
+}
+
 void BM_ViewerStartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    Viewer v(File().path());
-    if (!v.ok() || !v.WaitForText(Title(), std::chrono::seconds(10))) {
-      state.SkipWithError("no frame");
-      break;
-    }
+    const std::unique_ptr<Viewer> viewer = OpenViewer(state);
+    if (!viewer) break;
+    Viewer& v = *viewer;
     Clock::time_point last = Clock::now();
     v.ReadUntilQuiet(5, last);
     state.SetIterationTime(std::chrono::duration<double>(last - v.started()).count());
@@ -171,13 +189,10 @@ BENCHMARK(BM_ViewerStartToFirstFrame)
 // into any one of them.
 void KeyBytes(benchmark::State& state, const std::string& key) {
   for (auto _ : state) {
-    Viewer v(File().path());
-    if (!v.ok() || !v.WaitForText(Title(), std::chrono::seconds(10))) {
-      state.SkipWithError("no frame");
-      break;
-    }
+    const std::unique_ptr<Viewer> viewer = SettledViewer(state);
+    if (!viewer) break;
+    Viewer& v = *viewer;
     Clock::time_point last;
-    v.ReadUntilQuiet(100, last);
     std::vector<std::size_t> sizes;
     for (int i = 0; i < 8; ++i) {
       v.Send(key);
@@ -199,13 +214,9 @@ BENCHMARK(BM_ViewerBytesPerPgDn)->Iterations(1)->Unit(benchmark::kMillisecond);
 // percentage of one core.
 void BM_ViewerIdleCpu(benchmark::State& state) {
   for (auto _ : state) {
-    Viewer v(File().path());
-    if (!v.ok() || !v.WaitForText(Title(), std::chrono::seconds(10))) {
-      state.SkipWithError("no frame");
-      break;
-    }
-    Clock::time_point last;
-    v.ReadUntilQuiet(100, last);
+    const std::unique_ptr<Viewer> viewer = SettledViewer(state);
+    if (!viewer) break;
+    Viewer& v = *viewer;
     const long before = v.CpuTicks();
     const auto start = Clock::now();
     while (Clock::now() - start < std::chrono::seconds(10)) v.Read(50);
