@@ -169,8 +169,11 @@ TEST(JobControl, CtrlZAndFgDuringPlay) {
   (void)!write(sh.master, "\x1a", 1);
   ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }))
       << status;
-  PumpUntil(
-      sh, terminal, output, [] { return false; }, 100);
+  // What the stop wrote may still be on its way on a busy machine.
+  PumpUntil(sh, terminal, output, [&] {
+    return AutowrapAfter(output) && terminal.CursorVisible() &&
+           terminal.RowText(terminal.CursorRow() - 1) == "$ fg";
+  });
   termios stopped{};
   tcgetattr(sh.slave, &stopped);
   EXPECT_EQ(stopped.c_lflag, found.c_lflag);
@@ -183,8 +186,8 @@ TEST(JobControl, CtrlZAndFgDuringPlay) {
   (void)!write(sh.control_write, "c", 1);
   ASSERT_TRUE(PumpUntil(sh, terminal, output,
                         [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
-  PumpUntil(
-      sh, terminal, output, [] { return false; }, 100);
+  PumpUntil(sh, terminal, output,
+            [&] { return !AutowrapAfter(output) && !terminal.CursorVisible(); });
   EXPECT_FALSE(AutowrapAfter(output));
   EXPECT_FALSE(terminal.CursorVisible());
 
