@@ -12,15 +12,6 @@ int StartY = 1;
 std::unique_ptr<std::vector<console::Cell>> ScreenSave;
 std::int32_t (*CreditClock)() = ClockMs;
 
-namespace {
-
-// The kit's window as the rectangle of 1-based corners that the save and the restore take.
-console::Rect WholeWindow(const console::Console& console) {
-  return console.ConsoleWindow();
-}
-
-}  // namespace
-
 ByteString NotFoundText(const ByteString& name) {
   ByteString text("\x03[");
   text += name;
@@ -31,13 +22,13 @@ ByteString NotFoundText(const ByteString& name) {
 TViewerScreen::TViewerScreen(console::Console& console) : console_(console) {
   StartX = console.ConsoleCol();
   StartY = console.ConsoleRow();
-  ScreenSave =
-      std::make_unique<std::vector<console::Cell>>(console.ConsoleSaveRect(WholeWindow(console)));
+  ScreenSave = std::make_unique<std::vector<console::Cell>>(
+      console.ConsoleSaveRect(console.ConsoleWindow()));
 }
 
 TViewerScreen::~TViewerScreen() {
   if (ScreenSave) {
-    console_.ConsoleRestoreRect(WholeWindow(console_), *ScreenSave);
+    console_.ConsoleRestoreRect(console_.ConsoleWindow(), *ScreenSave);
     ScreenSave.reset();
   }
   console_.ConsoleGoto(StartX, StartY);
