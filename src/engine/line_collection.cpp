@@ -14,7 +14,7 @@ ByteString GetHeapStr(const PictureLine& line) {
   return text;
 }
 
-void TLineCollection::Store(profile::Int index, const ByteString& text) {
+void TLineCollection::Store(profile::Int index, std::span<const std::uint8_t> text) {
   PictureLine& line = At(index);
   FreeItem(line);
   if (text.empty()) return;
@@ -45,7 +45,7 @@ void TLineCollection::FreeItem(PictureLine& item) {
 
 namespace {
 
-constexpr std::size_t kMostSpareBlocks = 64;
+constexpr std::size_t kMostSpareLargeBlocks = 64;
 
 // A block of size bytes, aligned to its size when large (so huge pages can back it). A failed
 // allocation goes where a failed new goes: the program's new handler.
@@ -66,19 +66,22 @@ std::uint8_t* AllocateBlock(std::size_t size, bool large) {
 
 }  // namespace
 
-// Large blocks of pictures that are gone or cleared, for the next: the pages of a new block cost a
-// fault each on first touch, and pictures are often loaded again (animations clear the picture
-// many times). The engine runs on the program's one thread.
-std::vector<TLineCollection::Block>& TLineCollection::SpareBlocks() {
-  static std::vector<Block> spare;
-  return spare;
+// Blocks of pictures that are gone or cleared, for the next, small and large apart: the pages of
+// a new block cost a fault each on first touch (the allocator gives freed small blocks back to
+// the system too), and pictures are often loaded again (animations clear the picture many times,
+// a program may load many pictures). The engine runs on the program's one thread.
+std::vector<TLineCollection::Block>& TLineCollection::SpareBlocks(bool large) {
+  static std::vector<Block> small_spare;
+  static std::vector<Block> large_spare;
+  return large ? large_spare : small_spare;
 }
 
 void TLineCollection::KeepBlocks(std::size_t count) {
-  std::vector<Block>& spare = SpareBlocks();
-  for (std::size_t i = std::max(count, kSmallBlocks); i < blocks_.size(); ++i) {
-    if (spare.size() >= kMostSpareBlocks) break;
-    spare.push_back(std::move(blocks_[i]));
+  for (std::size_t i = count; i < blocks_.size(); ++i) {
+    const bool large = i >= kSmallBlocks;
+    std::vector<Block>& spare = SpareBlocks(large);
+    if (spare.size() < (large ? kMostSpareLargeBlocks : kSmallBlocks))
+      spare.push_back(std::move(blocks_[i]));
   }
   if (blocks_.size() > count) blocks_.resize(count);
 }
@@ -97,9 +100,9 @@ std::uint8_t* TLineCollection::Take(std::size_t room) {
     // page faults than small pages for the same rows.
     const bool large = blocks_.size() >= kSmallBlocks;
     const std::size_t size = large ? kLargeBlock : kBlock;
-    if (large && !SpareBlocks().empty()) {
-      blocks_.push_back(std::move(SpareBlocks().back()));
-      SpareBlocks().pop_back();
+    if (std::vector<Block>& spare = SpareBlocks(large); !spare.empty()) {
+      blocks_.push_back(std::move(spare.back()));
+      spare.pop_back();
     } else {
       blocks_.emplace_back(AllocateBlock(size, large));
     }

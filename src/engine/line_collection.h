@@ -42,7 +42,10 @@ class TLineCollection : public TCollection<PictureLine> {
   ~TLineCollection() override;
 
   // Makes row index an exact copy of text, null when text is empty; the old text is freed.
-  void Store(profile::Int index, const ByteString& text);
+  void Store(profile::Int index, std::span<const std::uint8_t> text);
+  void Store(profile::Int index, const ByteString& text) {
+    Store(index, std::span<const std::uint8_t>(text.data(), text.size()));
+  }
   // Drops every row without freeing them one by one, and gives back all but the first block.
   void Clear();
 
@@ -63,12 +66,12 @@ class TLineCollection : public TCollection<PictureLine> {
     return (length + 1 + kStep - 1) / kStep * kStep;
   }
   std::uint8_t* Take(std::size_t room);
-  // Keeps the first count blocks and gives the large ones after them to the next picture.
+  // Keeps the first count blocks and gives the ones after them to the next picture.
   void KeepBlocks(std::size_t count);
   void Give(std::uint8_t* text, std::size_t room);
 
   using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
-  static std::vector<Block>& SpareBlocks();
+  static std::vector<Block>& SpareBlocks(bool large);
 
   std::vector<Block> blocks_;
   std::uint8_t* next_ = nullptr;  // the unused end of the last block

@@ -19,12 +19,14 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kFf = 0x0C;
 constexpr std::uint8_t kEndOfFile = 0x1A;
 constexpr std::uint8_t kBlank = 0x20;
+// ESC [ s as the low three bytes of a little-endian word.
+constexpr std::uint32_t kSaveSequence = 0x735B1B;
 
 // The page the control functions work on; fixed, not taken from the margins.
 constexpr int kPageRows = 25;
 constexpr int kPageColumns = 80;
 
-constexpr std::size_t kLoadBuffer = 4096;
+constexpr std::size_t kLoadBuffer = std::size_t{1} << 16;
 
 // Sums and differences are made in the natural integer's width: they wrap as it does.
 profile::Int Natural(std::int64_t value) {
@@ -138,21 +140,33 @@ const TLineCollection& TPicture::Lines() const {
 // --- The open row -----------------------------------------------------------------------------
 
 std::size_t TPicture::RowBytes(profile::Int index) const {
-  return index == open_ ? row_.size() : lines_.At(index).size();
+  const OpenRow& open = open_rows_[static_cast<std::uint32_t>(index) % kOpenRows];
+  return open.index == index ? open.text.size() : lines_.At(index).size();
 }
 
 void TPicture::OpenOther(profile::Int index) {
-  Commit();
-  std::span<const std::uint8_t> text = lines_.At(index).bytes();
-  std::copy(text.begin(), text.end(), row_.data());
-  row_.set_size(text.size());
-  open_ = index;
+  OpenRow& open = open_rows_[static_cast<std::uint32_t>(index) % kOpenRows];
+  if (open.index != index) {
+    if (open.changed) {
+      lines_.Store(open.index, open.text);
+      open.changed = false;
+    }
+    std::span<const std::uint8_t> text = lines_.At(index).bytes();
+    std::copy(text.begin(), text.end(), open.text.data());
+    open.text.set_size(text.size());
+    open.index = index;
+  }
+  row_ = &open;
 }
 
 void TPicture::Commit() const {
-  if (!dirty_) return;
-  lines_.Store(open_, row_);
-  dirty_ = false;
+  if (!unstored_) return;
+  for (OpenRow& open : open_rows_) {
+    if (!open.changed) continue;
+    lines_.Store(open.index, open.text);
+    open.changed = false;
+  }
+  unstored_ = false;
 }
 
 void TPicture::Pad(std::size_t bytes) {
@@ -165,16 +179,16 @@ void TPicture::Pad(std::size_t bytes) {
   const std::uint8_t fill = FillAttr;
   // Sixteen blanks at a time past the row's end, cut to the gap by the new length: this spares a
   // hard-to-predict loop. Rows stay within 160 bytes, so the steps stay inside the text.
-  std::size_t at = row_.size();
+  std::size_t at = row_->text.size();
   for (; at < bytes && at + 32 <= ByteString::kCapacity; at += 32)
-    text_run::PutCells16(row_.data() + at, kBlanks.data(), fill);
+    text_run::PutCells16(row_->text.data() + at, kBlanks.data(), fill);
   for (; at < bytes; at += 2) {
-    row_[at] = kBlank;
-    row_[at + 1] = fill;
+    row_->text[at] = kBlank;
+    row_->text[at + 1] = fill;
   }
-  if (row_.size() < bytes) {
-    row_.set_size(bytes);
-    dirty_ = true;
+  if (row_->text.size() < bytes) {
+    row_->text.set_size(bytes);
+    Changed();
   }
 }
 
@@ -186,8 +200,11 @@ void TPicture::NewRowAtEnd() {
 
 void TPicture::ClearPicture() {
   lines_.Clear();
-  open_ = -1;
-  dirty_ = false;
+  for (OpenRow& open : open_rows_) {
+    open.index = -1;
+    open.changed = false;
+  }
+  unstored_ = false;
   FillAttr = TextAttr;
   PlaceCursor(1, 1);
 }
@@ -198,14 +215,22 @@ void TPicture::PlaceCursor(profile::Int x, profile::Int y) {
   if (x > MaxCol() + 1) x = Natural(MaxCol() + 1);
   cur_x_ = x;
   cur_y_ = y;
+  // The usual case, kept short: the rows are there and the cursor's row reaches the cursor.
+  if (std::int64_t{y} + 1 <= lines_.Count() &&
+      RowBytes(Natural(y - 1)) >= 2 * static_cast<std::size_t>(x - 1))
+    return;
+  MakeRoomForCursor();
+}
+
+void TPicture::MakeRoomForCursor() {
   // Counted wide: a row number at the top of the natural range still needs its rows.
-  const std::int64_t rows = std::int64_t{y} + 1;
+  const std::int64_t rows = std::int64_t{cur_y_} + 1;
   // Rows that can never all fit end the program as appending them one by one would, at once.
   if (rows > lines_.MaxSize()) lines_.Error(coOverflow, lines_.Count());
   while (lines_.Count() < rows) NewRowAtEnd();
-  const auto cells = static_cast<std::size_t>(x - 1);
-  if (RowBytes(Natural(y - 1)) < 2 * cells) {
-    Open(Natural(y - 1));
+  const auto cells = static_cast<std::size_t>(cur_x_ - 1);
+  if (RowBytes(Natural(cur_y_ - 1)) < 2 * cells) {
+    Open(Natural(cur_y_ - 1));
     PadTo(2 * cells);
   }
 }
@@ -214,10 +239,10 @@ void TPicture::WriteChar(std::uint8_t ch) {
   Open(Natural(cur_y_ - 1));
   const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
   PadTo(at);
-  row_[at] = ch;
-  row_[at + 1] = TextAttr;
-  if (row_.size() < at + 2) row_.set_size(at + 2);
-  dirty_ = true;
+  row_->text[at] = ch;
+  row_->text[at + 1] = TextAttr;
+  if (row_->text.size() < at + 2) row_->text.set_size(at + 2);
+  Changed();
   if (cur_x_ + 1 > MaxCol() + 1) {
     cur_y_ = Natural(cur_y_ + 1);
     NewRowAtEnd();
@@ -240,12 +265,12 @@ void TPicture::WriteRunSlow(const std::uint8_t* chars, std::size_t count, std::s
     // Columns from the cursor to the right margin; the character landing in the last one wraps.
     const auto room = static_cast<std::size_t>(MaxCol() + 2 - cur_x_);
     const std::size_t n = std::min(count, room);
-    std::uint8_t* const cells = row_.data() + at;
+    std::uint8_t* const cells = row_->text.data() + at;
     const std::uint8_t attr = TextAttr;
     // Sixteen cells at a time. The last step may write cells past the run, which is harmless
     // only past the row's end: a run that stops short of it inside the row ends cell by cell.
     // A row is at most 160 bytes, so even a full step from its last cell stays inside the text.
-    const bool to_row_end = at + 2 * n >= row_.size();
+    const bool to_row_end = at + 2 * n >= row_->text.size();
     std::size_t i = 0;
     for (; i < n; i += 16) {
       if (readable - i < 16 || (n - i < 16 && !to_row_end)) break;
@@ -255,8 +280,8 @@ void TPicture::WriteRunSlow(const std::uint8_t* chars, std::size_t count, std::s
       cells[2 * i] = chars[i];
       cells[2 * i + 1] = attr;
     }
-    if (row_.size() < at + 2 * n) row_.set_size(at + 2 * n);
-    dirty_ = true;
+    if (row_->text.size() < at + 2 * n) row_->text.set_size(at + 2 * n);
+    Changed();
     chars += n;
     readable -= n;
     count -= n;
@@ -281,10 +306,11 @@ void TPicture::WriteText(const ByteString& s) {
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
     PadTo(at);
     ByteString part(s.view().substr(pos, count));
-    PutCells(std::span<std::uint8_t>(row_.data() + at, ByteString::kCapacity - at), part, TextAttr);
+    PutCells(std::span<std::uint8_t>(row_->text.data() + at, ByteString::kCapacity - at), part,
+             TextAttr);
     const std::size_t end = std::min(at + 2 * part.size(), ByteString::kCapacity - 1);
-    if (row_.size() < end) row_.set_size(end);
-    if (!part.empty()) dirty_ = true;
+    if (row_->text.size() < end) row_->text.set_size(end);
+    if (!part.empty()) Changed();
     pos += count;
   };
   while (cur_x_ + static_cast<int>(s.size() - pos) > MaxCol() + 1) {
@@ -307,8 +333,8 @@ void TPicture::EraseToLineEnd() {
   const auto keep = static_cast<std::size_t>(cur_x_ - 1) * 2;
   if (RowBytes(Natural(cur_y_ - 1)) <= keep) return;
   Open(Natural(cur_y_ - 1));
-  row_.set_size(keep);
-  dirty_ = true;
+  row_->text.set_size(keep);
+  Changed();
 }
 
 void TPicture::SetForeground(std::uint8_t colour) {
@@ -349,70 +375,24 @@ void TPicture::LoadFile(const ByteString& file_name) {
     const std::uint8_t* p = buffered.data();
     const std::uint8_t* const end = p + buffered.size();
     while (p < end) {
-      const std::uint8_t ch = *p;
-      if (state_.SeqState == 0 && text_run::kPlain[ch]) {
-        const std::uint8_t* const run_end = text_run::PlainRunEnd(p + 1, end);
-        WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
-        p = run_end;
-        line_end = false;
-        continue;
+      if (state_.SeqState == 0) {
+        p = Ground(p, end, line_end);
+        if (p == end) break;
       }
-      if (ch == kEsc && state_.SeqState == 0 && end - p >= 3 && p[1] == '[') {
-        line_end = false;
-        if (p[2] == 's') {
-          // The commonest sequence of all: animations pad with it.
-          SaveCursorHere();
-          state_.SeqParams.clear();
-          p += 3;
-          continue;
-        }
-        // The parameters, worked into a rendition as they go by; it is kept if the final byte
-        // is "m". Values are read modulo 2^32, as ParamReader reads them.
-        const std::uint8_t* const params = p + 2;
-        const std::uint8_t* q = params;
-        std::uint8_t attr = TextAttr;
-        std::uint32_t value = 0;
-        for (; q < end; ++q) {
-          const auto digit = static_cast<std::uint32_t>(*q - '0');
-          if (digit < 10) {
-            value = value * 10 + digit;
-          } else if (*q == ';') {
-            attr = Rendition(attr, static_cast<profile::Int>(value));
-            value = 0;
-          } else {
-            break;
-          }
-        }
-        if (q < end && *q == 'm' &&
-            q - params <= static_cast<std::ptrdiff_t>(ByteString::kCapacity)) {
-          // A trailing ";" adds no parameter; no parameters at all read as one 0.
-          if (q == params || q[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
-          TextAttr = attr;
-          state_.SeqParams.clear();  // as the sequence's end leaves it
-          p = q + 1;
-          continue;
-        }
-        if (const std::uint8_t* after = QuickSequence(params, q, end)) {
-          p = after;
-          continue;
-        }
-        state_.SeqParams.clear();
-        state_.SeqState = 2;
-        p += 2;
-      } else if (ch == kEndOfFile) {
-        return;
-      } else if (ch == kCr || ch == kLf) {
+      const std::uint8_t ch = *p;
+      if (ch == kEndOfFile) return;
+      if (ch == kCr || ch == kLf) {
         if (!line_end) LineBreak();
         line_end = !line_end;
         ++p;
         continue;
-      } else if (state_.SeqState != 2) {
-        line_end = false;
+      }
+      line_end = false;
+      if (state_.SeqState != 2) {
         InterpretByte(ch);
         ++p;
         continue;
       }
-      line_end = false;
       // Inside a sequence: its parameters, then the byte that ends them, unless that is a line
       // end or the end-of-file mark, which the loop sees to first.
       const std::uint8_t* params_end = p;
@@ -431,6 +411,74 @@ void TPicture::LoadFile(const ByteString& file_name) {
     }
     stream.Skip(buffered.size());
   }
+}
+
+// The ground state, where nearly all of a picture is read: text, line ends and complete
+// sequences, until a byte that needs the general way (TAB, FF, the end-of-file mark, an ESC that
+// starts no complete sequence here) or the end of the buffer. None of this leaves the ground
+// state, except a sequence begun here and read on the general way.
+const std::uint8_t* TPicture::Ground(const std::uint8_t* p, const std::uint8_t* end,
+                                     bool& line_end) {
+  while (p < end) {
+    const std::uint8_t ch = *p;
+    if (text_run::kPlain[ch]) {
+      const std::uint8_t* const run_end = text_run::PlainRunEnd(p + 1, end);
+      WriteRun(p, static_cast<std::size_t>(run_end - p), static_cast<std::size_t>(end - p));
+      p = run_end;
+      line_end = false;
+      continue;
+    }
+    if (ch == kCr || ch == kLf) {
+      if (!line_end) LineBreak();
+      line_end = !line_end;
+      ++p;
+      continue;
+    }
+    if (ch != kEsc || end - p < 3 || p[1] != '[') return p;
+    line_end = false;
+    if (p[2] == 's') {
+      // The commonest sequence of all: animations pad with it, many in a row, and saving the
+      // same place again changes nothing.
+      SaveCursorHere();
+      state_.SeqParams.clear();
+      p += 3;
+      while (end - p >= 4 && (text_run::Load32(p) & 0xFFFFFF) == kSaveSequence) p += 3;
+      continue;
+    }
+    // The parameters, worked into a rendition as they go by; it is kept if the final byte is
+    // "m". Values are read modulo 2^32, as ParamReader reads them.
+    const std::uint8_t* const params = p + 2;
+    const std::uint8_t* q = params;
+    std::uint8_t attr = TextAttr;
+    std::uint32_t value = 0;
+    for (; q < end; ++q) {
+      const auto digit = static_cast<std::uint32_t>(*q - '0');
+      if (digit < 10) {
+        value = value * 10 + digit;
+      } else if (*q == ';') {
+        attr = Rendition(attr, static_cast<profile::Int>(value));
+        value = 0;
+      } else {
+        break;
+      }
+    }
+    if (q < end && *q == 'm' && q - params <= static_cast<std::ptrdiff_t>(ByteString::kCapacity)) {
+      // A trailing ";" adds no parameter; no parameters at all read as one 0.
+      if (q == params || q[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
+      TextAttr = attr;
+      state_.SeqParams.clear();  // as the sequence's end leaves it
+      p = q + 1;
+      continue;
+    }
+    if (const std::uint8_t* after = QuickSequence(params, q, end)) {
+      p = after;
+      continue;
+    }
+    state_.SeqParams.clear();
+    state_.SeqState = 2;
+    return p + 2;
+  }
+  return p;
 }
 
 // Complete sequences, most of what pictures are made of besides text, are read straight from the

@@ -3,6 +3,8 @@
 // scroller that holds one and draws it.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -94,6 +96,7 @@ class TPicture {
   int MaxCol() const { return win_max_ & 0xFF; }
 
   void WriteChar(std::uint8_t ch);
+  const std::uint8_t* Ground(const std::uint8_t* p, const std::uint8_t* end, bool& line_end);
   const std::uint8_t* QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
                                     const std::uint8_t* end);
   // The control functions' work, from parameter values already read (a count already at least
@@ -110,11 +113,11 @@ class TPicture {
     // The usual case in one step: a short run added at the end of the open row, well inside the
     // margin. Sixteen cells are written and the row's length cuts them to the run.
     const auto at = static_cast<std::size_t>(cur_x_ - 1) * 2;
-    if (open_ == cur_y_ - 1 && row_.size() == at && count <= 16 && readable >= 16 &&
+    if (row_->index == cur_y_ - 1 && row_->text.size() == at && count <= 16 && readable >= 16 &&
         cur_x_ + static_cast<int>(count) <= MaxCol() + 1) {
-      text_run::PutCells16(row_.data() + at, chars, TextAttr);
-      row_.set_size(at + 2 * count);
-      dirty_ = true;
+      text_run::PutCells16(row_->text.data() + at, chars, TextAttr);
+      row_->text.set_size(at + 2 * count);
+      Changed();
       cur_x_ = static_cast<profile::Int>(cur_x_ + static_cast<int>(count));
       return;
     }
@@ -122,14 +125,16 @@ class TPicture {
   }
   void WriteRunSlow(const std::uint8_t* chars, std::size_t count, std::size_t readable);
   void NewRowAtEnd();
+  // Adds the rows up to the one after the cursor's and pads the cursor's row up to it.
+  [[gnu::noinline]] void MakeRoomForCursor();
   std::size_t RowBytes(profile::Int index) const;
   void Open(profile::Int index) {
-    if (index != open_) OpenOther(index);
+    if (index != row_->index) OpenOther(index);
   }
   void OpenOther(profile::Int index);
   // Pads the open row with blanks in FillAttr to the given length.
   void PadTo(std::size_t bytes) {
-    if (row_.size() < bytes) Pad(bytes);
+    if (row_->text.size() < bytes) Pad(bytes);
   }
   void Pad(std::size_t bytes);
   void Commit() const;
@@ -140,10 +145,37 @@ class TPicture {
   std::uint16_t win_max_ = 0;
   std::uint16_t win_min_ = 0;
   mutable TLineCollection lines_{16, 16};
-  // The row being changed is kept open here instead of being rebuilt and stored again for every
-  // cell; it is stored as an exact-size copy when another row is opened or the rows are read,
-  // so every reader of Lines sees exactly the rows a rebuild on every change would give.
-  mutable ByteString row_;
-  mutable profile::Int open_ = -1;
-  mutable bool dirty_ = false;
+  // Rows being changed are kept open here instead of being rebuilt and stored again for every
+  // cell. A few are open at once, by row number, since art moves the cursor about its page and
+  // back again. A row is stored as an exact-size copy when another row takes its place or the rows
+  // are read, so every reader of Lines sees exactly the rows a rebuild on every change would give.
+  // An open row's text, as a ByteString holds it but without clearing its room first: a picture
+  // has many open rows and is made for every file loaded, and bytes past the length are never read.
+  class RowText {
+   public:
+    std::size_t size() const { return length_; }
+    void set_size(std::size_t n) {
+      length_ = static_cast<std::uint8_t>(std::min(n, ByteString::kCapacity));
+    }
+    std::uint8_t* data() { return bytes_; }
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    operator std::span<const std::uint8_t>() const { return {bytes_, length_}; }
+
+   private:
+    std::uint8_t length_ = 0;
+    std::uint8_t bytes_[ByteString::kCapacity];  // NOLINT: left uncleared on purpose
+  };
+  struct OpenRow {
+    RowText text;
+    profile::Int index = -1;
+    bool changed = false;
+  };
+  static constexpr std::size_t kOpenRows = 32;  // more than a page
+  void Changed() {
+    row_->changed = true;
+    unstored_ = true;
+  }
+  mutable std::array<OpenRow, kOpenRows> open_rows_;
+  OpenRow* row_ = open_rows_.data();  // the row opened last
+  mutable bool unstored_ = false;     // whether any open row has changed since it was stored
 };

@@ -16,6 +16,12 @@
 
 namespace text_run {
 
+// Four bytes from p as a little-endian word (one load, where the processor is little-endian).
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
 // Bytes that the ground state writes as text: all but ESC, TAB, FF, the line ends and the
 // end-of-file mark. Every byte that is not plain is below 0x20.
 inline constexpr std::array<bool, 256> kPlain = [] {

@@ -115,7 +115,8 @@ TEST(PictureModel, OpenRowGivesTheSameRowsAsRebuildingEveryChange) {
         picture.WriteText(ByteString(text));
         model.WriteText(ByteString(text));
       } else if (op < 65) {
-        const int x = pick(-3, 90), y = pick(-2, 40);
+        // Rows far enough apart to take one another's place among the rows kept open.
+        const int x = pick(-3, 90), y = pick(-2, 110);
         picture.PlaceCursor(static_cast<profile::Int>(x), static_cast<profile::Int>(y));
         model.PlaceCursor(x, y);
       } else if (op < 75) {
