@@ -329,6 +329,10 @@ void Console::SetIceColours(bool on) {
   state_->enc.SetIce(on);
 }
 
+void Console::ShowCursorAtEnd() {
+  state_->backend.ShowCursorAtEnd();
+}
+
 const Cell& Console::CellAt(int col, int row) const {
   static const Cell kOutside{};
   const State& s = *state_;

@@ -42,6 +42,9 @@ class Backend {
   // Told when the program hides or shows the cursor and when the whole screen moves to the
   // terminal's alternate screen and back, so the terminal can be handed back as it was found.
   virtual void CursorVisibility(bool visible) { (void)visible; }
+  // Asks for a cursor the program hid to be shown again when the terminal is handed back at the
+  // end.
+  virtual void ShowCursorAtEnd() {}
   virtual void AlternateScreen(bool on) { (void)on; }
   // True once after something other than the console may have drawn on the terminal or changed
   // its modes (a stop and continue): the console then no longer trusts what it knows of the
@@ -92,6 +95,10 @@ class Console {
   // iCE colours: attribute bit 7 shows as the bright half of the background instead of blink.
   // Applies to what is drawn from now on.
   void SetIceColours(bool on);
+
+  // A hidden cursor stays hidden when the program ends, as the player leaves it; after this it
+  // is shown again on every way out.
+  void ShowCursorAtEnd();
 
   // The model's cell at a 1-based window position.
   const Cell& CellAt(int col, int row) const;

@@ -79,6 +79,10 @@ void TtyBackend::CursorVisibility(bool visible) {
   tty::SetProgramCursorHidden(!visible);
 }
 
+void TtyBackend::ShowCursorAtEnd() {
+  tty::SetShowCursorAtEnd();
+}
+
 void TtyBackend::AlternateScreen(bool on) {
   tty::SetAlternateScreen(on);
 }

@@ -19,6 +19,7 @@ class TtyBackend : public Backend {
   void FlushInput() override;
   void PendingCursor(int col, int row) override;
   void CursorVisibility(bool visible) override;
+  void ShowCursorAtEnd() override;
   void AlternateScreen(bool on) override;
   bool TerminalChanged() override;
 

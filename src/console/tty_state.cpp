@@ -21,7 +21,7 @@ struct termios found_modes, quiet_modes, raw_modes;
 std::atomic<int> input_mode{static_cast<int>(InputMode::kAsFound)};
 
 std::atomic<bool> autowrap_off{false}, program_cursor_hidden{false}, driver_cursor_hidden{false},
-    mouse_on{false}, alternate_on{false}, query_unanswered{false};
+    mouse_on{false}, alternate_on{false}, query_unanswered{false}, show_cursor_at_end{false};
 std::atomic<int> pending_col{0}, pending_row{0};
 std::atomic<unsigned> generation{0};
 std::atomic<int> wake_fd{-1};
@@ -196,6 +196,9 @@ void SetProgramCursorHidden(bool hidden) {
 void SetDriverCursorHidden(bool hidden) {
   driver_cursor_hidden.store(hidden);
 }
+void SetShowCursorAtEnd() {
+  show_cursor_at_end.store(true);
+}
 void SetMouseReporting(bool on) {
   mouse_on.store(on);
 }
@@ -267,7 +270,9 @@ void HandBack(bool for_stop) {
   }
   if (mouse_on.load()) b.Put("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
   b.Put("\x1b[0m\x1b[?7h");
-  if (driver_cursor_hidden.load() || (for_stop && program_cursor_hidden.load())) b.Put("\x1b[?25h");
+  if (driver_cursor_hidden.load() ||
+      ((for_stop || show_cursor_at_end.load()) && program_cursor_hidden.load()))
+    b.Put("\x1b[?25h");
   WriteAll(fd, b.buf, b.n);
   DrainLateAnswer();
   if (interactive) tcsetattr(fd, TCSANOW, &found_modes);

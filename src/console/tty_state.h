@@ -30,6 +30,7 @@ InputMode CurrentInputMode();
 void SetAutowrapOff(bool off);
 void SetProgramCursorHidden(bool hidden);  // stays hidden at the end, shown during a stop
 void SetDriverCursorHidden(bool hidden);   // shown again at every hand-back
+void SetShowCursorAtEnd();                 // the program's hidden cursor is shown at the end too
 void SetMouseReporting(bool on);
 void SetAlternateScreen(bool on);
 // Where the cursor belongs should the terminal be handed back now (0, 0: where it stands).

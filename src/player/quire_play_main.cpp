@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
   AddExitProc(WriteLateReport);
   console::Console& console = console::StartConsole(80);
   console.SetIceColours(options.ice);
+  // Unlike zoetrope, the companion gives the terminal back with its cursor showing.
+  console.ShowCursorAtEnd();
 
   std::optional<player::Pacer> pacer;
   if (options.baud != 0) pacer.emplace(options.baud);

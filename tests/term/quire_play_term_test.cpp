@@ -87,7 +87,9 @@ TEST_F(QuirePlayTerm, FilesPlayOneAfterTheOther) {
   EXPECT_FALSE(t.Find("$ quire-play"));
   EXPECT_EQ(t.Bg(1, 1).rgb, 0x000000u);
   EXPECT_EQ(t.Bg(40, 10).rgb, 0x000000u);
-  EXPECT_FALSE(t.CursorVisible());
+  // Hidden while the files play, shown again at the end.
+  EXPECT_NE(r.output.find("\x1b[?25l"), std::string::npos);
+  EXPECT_TRUE(t.CursorVisible());
   // The first was on the terminal before the second.
   const std::size_t first = r.output.find("FIRST FILE"), second = r.output.find("SECOND");
   ASSERT_NE(first, std::string::npos);
@@ -196,6 +198,7 @@ TEST_F(QuirePlayTerm, CtrlCWhileWaiting) {
   EXPECT_EQ(r.signal, SIGINT);
   EXPECT_TRUE(r.ModesRestored());
   EXPECT_TRUE(r.AutowrapOn());
+  EXPECT_TRUE(r.screen->CursorVisible());
 }
 
 }  // namespace
