@@ -3,6 +3,7 @@
 // synthetic art, and the real art of ../shared/corpus when it is there (each file cut at its
 // 0x1A, as the engine reads it). QUIRE_ENGINE_BENCH_FILE names one more file to measure.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -57,16 +58,37 @@ std::string ReadWhole(const std::filesystem::path& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The bytes fed to libvterm, 64 KiB at a time as the engine reads them.
-void FeedVTerm(const std::string& bytes) {
+VTerm* NewVTerm() {
   VTerm* vt = vterm_new(25, 80);
   vterm_set_utf8(vt, 0);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_reset(screen, 1);
+  vterm_screen_reset(vterm_obtain_screen(vt), 1);
+  return vt;
+}
+
+void FreeVTerm(VTerm* vt) {
+  benchmark::DoNotOptimize(vterm_obtain_screen(vt));
+  vterm_free(vt);
+}
+
+// The bytes fed to libvterm, 64 KiB at a time as the engine reads them.
+void FeedVTerm(const std::string& bytes) {
+  VTerm* vt = NewVTerm();
   for (std::size_t at = 0; at < bytes.size(); at += 1 << 16)
     vterm_input_write(vt, bytes.data() + at, std::min<std::size_t>(1 << 16, bytes.size() - at));
-  benchmark::DoNotOptimize(screen);
-  vterm_free(vt);
+  FreeVTerm(vt);
+}
+
+// The same, read from the file as a program using libvterm would read it: the engine's side of
+// the comparison reads its files too.
+void FeedVTermFromFile(const ByteString& name) {
+  static char buffer[1 << 16];
+  const int fd = open(name.str().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  VTerm* vt = NewVTerm();
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
+  close(fd);
+  FreeVTerm(vt);
 }
 
 // Whether libvterm gets through the bytes: some real art crashes it, so it is tried in a child
@@ -184,6 +206,10 @@ void FeedAll(const Input& input) {
   for (const Input::File& file : input.files()) FeedVTerm(file.bytes);
 }
 
+void FeedAllFromFiles(const Input& input) {
+  for (const Input::File& file : input.files()) FeedVTermFromFile(file.name);
+}
+
 bool Usable(benchmark::State& state, const Input& input) {
   if (!input.files().empty()) return true;
   state.SkipWithError(input.skipped() > 0 ? "libvterm cannot take this input" : "no input");
@@ -217,15 +243,16 @@ double ThreadSeconds() {
 
 // The engine and libvterm in turn on the same input, each iteration one load of each, timed by
 // the CPU time of this thread: on a busy machine the two then see the same conditions, and
-// engine_x is how many times faster the engine is.
-void EngineVersusLibVTerm(benchmark::State& state, const Input& (*input)()) {
+// engine_x is how many times faster the engine is. libvterm is fed from memory, or reads each
+// file as the engine does.
+void Compare(benchmark::State& state, const Input& (*input)(), void (*feed)(const Input&)) {
   if (!Usable(state, input())) return;
   double engine = 0, vterm = 0;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
     LoadAll(input());
     const double t1 = ThreadSeconds();
-    FeedAll(input());
+    feed(input());
     const double t2 = ThreadSeconds();
     engine += t1 - t0;
     vterm += t2 - t1;
@@ -237,12 +264,22 @@ void EngineVersusLibVTerm(benchmark::State& state, const Input& (*input)()) {
   state.counters["engine_x"] = engine > 0 ? vterm / engine : 0;
 }
 
+void EngineVersusLibVTerm(benchmark::State& state, const Input& (*input)()) {
+  Compare(state, input, FeedAll);
+}
+
+void EngineVersusLibVTermReading(benchmark::State& state, const Input& (*input)()) {
+  Compare(state, input, FeedAllFromFiles);
+}
+
 BENCHMARK_CAPTURE(EngineLoad, synthetic, Synthetic)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibVTermFeed, synthetic, Synthetic)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineVersusLibVTerm, synthetic, Synthetic)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineLoad, corpus, Corpus)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibVTermFeed, corpus, Corpus)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineVersusLibVTerm, corpus, Corpus)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineVersusLibVTermReading, synthetic, Synthetic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineVersusLibVTermReading, corpus, Corpus)->Unit(benchmark::kMillisecond);
 // The local file is measured only when one is named.
 const bool kLocalRegistered =
     std::getenv("QUIRE_ENGINE_BENCH_FILE") != nullptr &&
