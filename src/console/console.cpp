@@ -26,6 +26,10 @@ constexpr Cell kBlank{0x20, 0x07};
 
 void InstallBreakHandler() {
   if constexpr (profile::kBreakChecking) {
+    // A caller that has the interrupt ignored (a background job of a script) keeps it so, as
+    // every other ending signal is kept.
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
     struct sigaction sa {};
     sa.sa_handler = OnBreak;
     // No SA_RESTART: a wait for input (a FIFO without a writer) must return, so the break can

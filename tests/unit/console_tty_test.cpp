@@ -132,6 +132,18 @@ TEST(ConsoleBreakDeathTest, CtrlCIsNoticedAtTheNextWrite) {
           Halt(0);
         },
         ::testing::ExitedWithCode(255), "<goto><flushed>.*\\^C");
+    // An interrupt the caller ignores stays ignored.
+    EXPECT_EXIT(
+        {
+          StderrBackend backend;
+          Console con(backend, 80, 25);
+          signal(SIGINT, SIG_IGN);
+          InstallBreakHandler();
+          raise(SIGINT);
+          con.ConsoleWrite('x');
+          Halt(3);
+        },
+        ::testing::ExitedWithCode(3), "x");
   }
 }
 
