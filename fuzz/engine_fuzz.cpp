@@ -1,9 +1,11 @@
-// Any bytes, loaded as a picture file: the engine must keep its picture whole and never touch
-// memory it does not own. Numbers of every length are played, in both profiles: their wraps are
-// where the profiles differ.
+// Any bytes, loaded as a picture file: the engine must keep its picture whole, never touch
+// memory it does not own, and give what feeding the bytes one at a time gives, the judge of every
+// short cut the load takes. Numbers of every length are played, in both profiles: their wraps
+// are where the profiles differ.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +52,18 @@ bool AsksForTooManyRows(const std::uint8_t* data, std::size_t size) {
   return false;
 }
 
+// The bytes fed one at a time, with the line-end rule: a CR or LF breaks the line, and swallows
+// one CR or LF right after it; the end-of-file mark ends the file.
+void Feed(TPicture& picture, const std::uint8_t* data, std::size_t size) {
+  bool line_end = false;
+  for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+    const bool breaks = data[i] == '\r' || data[i] == '\n';
+    if (!breaks) picture.InterpretByte(data[i]);
+    line_end = breaks && !line_end;
+    if (line_end) picture.LineBreak();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PictureLine& row = lines.At(i);
     Check(row.size() % 2 == 0 && row.size() <= 160);
     Check(row.IsNull() == (row.size() == 0));
+  }
+
+  TParserState fed_state;
+  TPicture fed(fed_state);
+  Feed(fed, data, size);  // the same rows as the load, so within the row limit too
+  Check(fed.CurX() == picture.CurX() && fed.CurY() == picture.CurY());
+  Check(fed.TextAttr == picture.TextAttr && fed.FillAttr == picture.FillAttr);
+  Check(fed_state.SeqState == state.SeqState && fed_state.SeqParams == state.SeqParams);
+  Check(fed_state.SavedX == state.SavedX && fed_state.SavedY == state.SavedY);
+  const TLineCollection& fed_lines = fed.Lines();
+  Check(fed_lines.Count() == lines.Count());
+  for (profile::Int i = 0; i < lines.Count(); ++i) {
+    const auto a = lines.At(i).bytes(), b = fed_lines.At(i).bytes();
+    Check(std::equal(a.begin(), a.end(), b.begin(), b.end()));
   }
   return 0;
 }
