@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.20)
 # Builds the Debian package of a build tree with cpack, unpacks it into a temporary root, checks
 # that every program and man page is in it and that its dependencies were filled in, and runs
 # programs from there.
-# Arguments: -DBUILD_DIR= -DWORK_DIR= -DPROGRAMS="a;b" -DPAGES="a.1;b.1" -DFIXTURE=file.ans
+# Arguments: -DBUILD_DIR= -DWORK_DIR= -DPROGRAMS="a;b" -DPAGES="a.1.gz;b.1.gz" -DFIXTURE=file.ans
 foreach(tool cpack dpkg-deb dpkg-shlibdeps)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
@@ -37,9 +37,16 @@ foreach(program IN LISTS PROGRAMS)
     message(FATAL_ERROR "the package lacks /usr/bin/${program}")
   endif()
 endforeach()
+find_program(found_gzip gzip REQUIRED)
 foreach(page IN LISTS PAGES)
   if(NOT EXISTS ${root}/usr/share/man/man1/${page})
     message(FATAL_ERROR "the package lacks the man page ${page}")
+  endif()
+  # Compressed whole: the first request of a page is a title or a .so pointing at one.
+  execute_process(COMMAND ${found_gzip} -dc ${root}/usr/share/man/man1/${page}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE text)
+  if(NOT rc EQUAL 0 OR NOT text MATCHES "(^|\n)\\.(TH|so man1/)")
+    message(FATAL_ERROR "the man page ${page} does not decompress to a page")
   endif()
 endforeach()
 
