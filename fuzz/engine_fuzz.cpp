@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/feed_every_byte.h"
 #include "engine/picture.h"
 #include "profile.h"
 #include "support/terminate.h"
@@ -52,18 +53,6 @@ bool AsksForTooManyRows(const std::uint8_t* data, std::size_t size) {
   return false;
 }
 
-// The bytes fed one at a time, with the line-end rule: a CR or LF breaks the line, and swallows
-// one CR or LF right after it; the end-of-file mark ends the file.
-void Feed(TPicture& picture, const std::uint8_t* data, std::size_t size) {
-  bool line_end = false;
-  for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-    const bool breaks = data[i] == '\r' || data[i] == '\n';
-    if (!breaks) picture.InterpretByte(data[i]);
-    line_end = breaks && !line_end;
-    if (line_end) picture.LineBreak();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TParserState fed_state;
   TPicture fed(fed_state);
-  Feed(fed, data, size);  // the same rows as the load, so within the row limit too
+  FeedEveryByte(fed, {data, size});  // the same rows as the load, so within the row limit too
   Check(fed.CurX() == picture.CurX() && fed.CurY() == picture.CurY());
   Check(fed.TextAttr == picture.TextAttr && fed.FillAttr == picture.FillAttr);
   Check(fed_state.SeqState == state.SeqState && fed_state.SeqParams == state.SeqParams);

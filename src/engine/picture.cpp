@@ -26,7 +26,7 @@ constexpr std::uint32_t kSaveSequence = 0x735B1B;
 constexpr int kPageRows = 25;
 constexpr int kPageColumns = 80;
 
-constexpr std::size_t kLoadBuffer = std::size_t{1} << 16;
+constexpr std::size_t kLoadBuffer = 4096;
 
 // Sums and differences are made in the natural integer's width: they wrap as it does.
 profile::Int Natural(std::int64_t value) {
@@ -382,8 +382,7 @@ void TPicture::LoadFile(const ByteString& file_name) {
       const std::uint8_t ch = *p;
       if (ch == kEndOfFile) return;
       if (ch == kCr || ch == kLf) {
-        if (!line_end) LineBreak();
-        line_end = !line_end;
+        LineEnd(line_end);
         ++p;
         continue;
       }
@@ -429,8 +428,7 @@ const std::uint8_t* TPicture::Ground(const std::uint8_t* p, const std::uint8_t* 
       continue;
     }
     if (ch == kCr || ch == kLf) {
-      if (!line_end) LineBreak();
-      line_end = !line_end;
+      LineEnd(line_end);
       ++p;
       continue;
     }

@@ -96,6 +96,11 @@ class TPicture {
   int MaxCol() const { return win_max_ & 0xFF; }
 
   void WriteChar(std::uint8_t ch);
+  // A CR or LF: breaks the line unless the byte before did, with which it then pairs.
+  void LineEnd(bool& line_end) {
+    if (!line_end) LineBreak();
+    line_end = !line_end;
+  }
   const std::uint8_t* Ground(const std::uint8_t* p, const std::uint8_t* end, bool& line_end);
   const std::uint8_t* QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
                                     const std::uint8_t* end);

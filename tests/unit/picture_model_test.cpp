@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "engine/feed_every_byte.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -154,15 +155,9 @@ void ExpectLoadedAsFed(const std::string& bytes) {
   loaded.Load(bytes);
 
   FreshPicture fed;
-  bool line_end = false;
-  for (char c : bytes) {
-    const auto ch = static_cast<std::uint8_t>(c);
-    if (ch == 0x1A) break;
-    const bool breaks = ch == '\r' || ch == '\n';
-    if (!breaks) fed.picture.InterpretByte(ch);
-    line_end = breaks && !line_end;
-    if (line_end) fed.picture.LineBreak();
-  }
+  FeedEveryByte(fed.picture,
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size()));
 
   EXPECT_EQ(loaded.picture.CurX(), fed.picture.CurX());
   EXPECT_EQ(loaded.picture.CurY(), fed.picture.CurY());
