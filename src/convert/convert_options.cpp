@@ -29,7 +29,9 @@ constexpr option kLongOptions[] = {
 constexpr int kMaxWidth = 4096;
 constexpr int kMaxJobs = 1024;
 
-std::string LongName(int val) {
+// The option as the user gave it: its long name, or "-c" for a short one typed short.
+std::string LongName(int val, const char* typed = "--") {
+  if (val < 0x100 && std::strncmp(typed, "--", 2) != 0) return std::string("-") + char(val);
   for (const option& o : kLongOptions)
     if (o.name != nullptr && o.val == val) return std::string("--") + o.name;
   return std::string("-") + static_cast<char>(val);
@@ -113,7 +115,8 @@ ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
         break;
       case kOptInfo: o.info = true; break;
       case 'h': result.action = ParsedConvertCommandLine::Action::kHelp; break;
-      case ':': return UsageError("option '" + LongName(optopt) + "' needs a value");
+      case ':':
+        return UsageError("option '" + LongName(optopt, argv[optind - 1]) + "' needs a value");
       default: {
         const char* typed = argv[optind - 1];
         if (TakesNoValue(optopt) ||

@@ -121,6 +121,19 @@ class SgrWriter {
   std::array<int, 16> index256_{};
 };
 
+// The rows up to the last that shows anything: a glyph, or (with colours) a background other
+// than black. The blank rows below it would only be empty lines.
+int ShownRows(const Canvas& canvas, bool colours) {
+  for (int y = canvas.height; y > 0; --y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      const std::uint8_t attr = canvas.Attr(x, y - 1);
+      const int bg = canvas.ice ? attr >> 4 : (attr >> 4) & 7;
+      if (!IsBlank(canvas.Char(x, y - 1)) || (colours && bg != 0)) return y;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int Nearest256(std::uint32_t rgb) {
@@ -144,13 +157,15 @@ std::string Utf8Text(const Canvas& canvas, ColourDepth depth) {
   std::string out;
   out.reserve(static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(canvas.height) * 4);
   SgrWriter writer(canvas, depth);
-  for (int y = 0; y < canvas.height; ++y) writer.Row(y, out);
+  const int rows = ShownRows(canvas, true);
+  for (int y = 0; y < rows; ++y) writer.Row(y, out);
   return out;
 }
 
 std::string PlainText(const Canvas& canvas) {
   std::string out;
-  for (int y = 0; y < canvas.height; ++y) {
+  const int rows = ShownRows(canvas, false);
+  for (int y = 0; y < rows; ++y) {
     int end = canvas.width;
     while (end > 0 && IsBlank(canvas.Char(end - 1, y))) --end;
     for (int x = 0; x < end; ++x) out += console::Cp437Utf8(canvas.Char(x, y));

@@ -19,10 +19,10 @@ enum class ColourDepth {
 // rendition and a pager shows any line alone right. Each cell change sends only the fields that
 // differ (a blank sends only its background); blink is SGR 5 unless the canvas is iCE, where
 // bit 7 is the bright half of the background. Trailing blanks on a black background are left
-// out.
+// out, and so are the rows of nothing else below the picture.
 std::string Utf8Text(const Canvas& canvas, ColourDepth depth);
 
-// The glyphs alone, trailing blanks trimmed, one line per row.
+// The glyphs alone, trailing blanks and blank rows at the end trimmed, one line per row.
 std::string PlainText(const Canvas& canvas);
 
 // The fixed palette entry (16-255) nearest to rgb (0xRRGGBB), by squared distance.

@@ -196,3 +196,33 @@ TEST(Utf8Writer, PlainTextHasTheGlyphsAlone) {
 
 }  // namespace
 }  // namespace formats
+
+namespace formats {
+namespace {
+
+TEST(Utf8Writer, BlankRowsBelowThePictureAreLeftOut) {
+  struct Case {
+    const char* name;
+    Drawn drawn;
+    const char* utf8;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"blank rows on black", {"a", 2, {"ab", "  ", "  "}, {{7, 7}, {7, 7}, {0x0F, 0x8F}}},
+       "\x1b[0;37;40mab\x1b[0m\n", "ab\n"},
+      {"a coloured blank row stays in colour",
+       {"b", 2, {"ab", "  ", "  "}, {{7, 7}, {0x10, 7}, {7, 7}}},
+       "\x1b[0;37;40mab\x1b[0m\n\x1b[0;30;44m \x1b[0m\n", "ab\n"},
+      {"a blank row inside stays", {"c", 1, {"a", " ", "b"}, {{7}, {7}, {7}}},
+       "\x1b[0;37;40ma\x1b[0m\n\x1b[0m\n\x1b[0;37;40mb\x1b[0m\n", "a\n\nb\n"},
+      {"nothing at all", {"d", 2, {"  "}, {{7, 7}}}, "", ""},
+  };
+  for (const Case& c : cases) {
+    const Canvas canvas = MakeCanvas(c.drawn);
+    EXPECT_EQ(Utf8Text(canvas, ColourDepth::k16), c.utf8) << c.name;
+    EXPECT_EQ(PlainText(canvas), c.text) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace formats

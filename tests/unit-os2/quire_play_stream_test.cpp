@@ -27,7 +27,7 @@ std::string Sauce(int flags, std::size_t content_size) {
   field("20261217", 8);
   for (int i = 0; i < 4; ++i) r += static_cast<char>((content_size >> (8 * i)) & 0xFF);
   r += std::string("\x01\x01\x50\x00\x19\x00", 6);  // character, ANSI, 80 x 25
-  r += std::string(6, '\0');
+  r += std::string(5, '\0');  // TInfo3, TInfo4, no comments
   r += static_cast<char>(flags);
   r += std::string(22, '\0');
   return r;
