@@ -1,4 +1,3 @@
-// fuzz-profiles: os2
 // Any bytes as an art file of a kind the first byte picks (ANSI at a width, text, BIN, XBin,
 // PCBoard, or a name that says nothing): SAUCE is read within the file, every loader keeps its
 // canvas whole and within its most cells, and the wide ANSI reader at 80 columns gives the
