@@ -24,7 +24,7 @@ bool Controlling();
 // The largest width or height taken from a terminal: a larger one (a window size set by hand to
 // tens of thousands) is clamped to it, so a screen's cell count stays far inside an int and its
 // buffers inside memory.
-inline constexpr int kMaxSide = 4096;
+inline constexpr int kMaxSide = 2048;
 void ClampSize(int& width, int& height);
 
 enum class InputMode { kAsFound, kQuiet, kRaw };
