@@ -211,7 +211,9 @@ void SetInputMode(InputMode mode) {
 bool Owned() {
   if (!interactive) return true;
   if (suspended.load()) return false;
-  if (Foreground()) return true;
+  // A terminal that cannot say (hung up) is left to the write, which then fails for good.
+  const pid_t group = tcgetpgrp(fd);
+  if (group < 0 || group == getpgrp()) return true;
   suspended.store(true);
   return false;
 }
