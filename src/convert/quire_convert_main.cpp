@@ -191,11 +191,15 @@ int main(int argc, char** argv) {
     if (to_dir) task.out = convert::OutputName(options.out, file, options.to);
     else task.out = options.out;
     if (!task.out.empty()) {
-      if (!outputs.insert(task.out).second) {
-        fail(file, "its output " + ShownName(task.out) + " is an earlier file's");
-        progress.Done();
-        continue;
+      // Archives hold many FILE_ID.DIZ and MENU.ANS: a name already taken in this run gets
+      // -2, -3, ... before its extension, so no picture overwrites another.
+      if (to_dir) {
+        const std::string ext = "." + std::string(convert::Extension(options.to));
+        const std::string stem = task.out.substr(0, task.out.size() - ext.size());
+        for (int n = 2; outputs.count(task.out) != 0; ++n)
+          task.out = stem + "-" + std::to_string(n) + ext;
       }
+      outputs.insert(task.out);
       task.temp = task.out + ".part" + std::to_string(::getpid()) + "." +
                   std::to_string(tasks.size());
     }

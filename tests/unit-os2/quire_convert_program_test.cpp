@@ -99,15 +99,21 @@ TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
   }
 }
 
-TEST(QuireConvert, TwoFilesForOneOutputNameTheSecondFails) {
+TEST(QuireConvert, FilesOfTheSameNameGetNumberedOutputs) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/x");
+  std::filesystem::create_directory(dir.path() + "/y");
   const std::string a = dir.MakeFile("pic.ans", "one\r\n");
   const std::string b = dir.MakeFile("x/pic.ans", "two\r\n");
-  const ProgramRun run = RunProgram(kConvert, {"--to", "txt", "-o", dir.path() + "/out", a, b});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find(b + ": its output"), std::string::npos) << run.err;
+  const std::string c = dir.MakeFile("y/pic.asc", "three\r\n");
+  const std::string d = dir.MakeFile("pic-2.ans", "four\r\n");
+  const ProgramRun run =
+      RunProgram(kConvert, {"--to", "txt", "-j", "2", "-o", dir.path() + "/out", a, b, c, d});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadFile(dir.path() + "/out/pic.txt"), "one\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/out/pic-2.txt"), "two\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/out/pic-3.txt"), "three\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/out/pic-2-2.txt"), "four\n");
 }
 
 TEST(QuireConvert, SauceDecidesIceAndTitleUnlessTold) {
