@@ -61,7 +61,7 @@ struct Console::State {
   // What the terminal shows, and the bytes of the operation under way.
   Encoder enc;
   int pending_col = 0, pending_row = 0;  // last told to the back end
-  bool hold = false;                      // bytes wait in enc until the hold ends
+  bool hold = false;                     // bytes wait in enc until the hold ends
 
   Cell& At(int c, int r) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
 

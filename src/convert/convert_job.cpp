@@ -85,13 +85,17 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
   bytes = {};
   const formats::Canvas& canvas = loaded.canvas;
   switch (options.to) {
-    case Target::kUtf8: return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);
-    case Target::kText: return WriteAll(formats::PlainText(canvas), out, error);
+    case Target::kUtf8:
+      return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);
+    case Target::kText:
+      return WriteAll(formats::PlainText(canvas), out, error);
     case Target::kHtml:
       return WriteAll(formats::HtmlPage(canvas, loaded.sauce ? &*loaded.sauce : nullptr), out,
                       error);
-    case Target::kPng: return formats::WritePng(canvas, *glyphs, out, error);
-    case Target::kJson: break;
+    case Target::kPng:
+      return formats::WritePng(canvas, *glyphs, out, error);
+    case Target::kJson:
+      break;
   }
   return false;
 }

@@ -53,17 +53,24 @@ ParsedConvertCommandLine UsageError(std::string message) {
   return result;
 }
 
-bool TakesNoValue(int val) { return val == kOptIce || val == kOptNoIce || val == kOptInfo; }
+bool TakesNoValue(int val) {
+  return val == kOptIce || val == kOptNoIce || val == kOptInfo;
+}
 
 }  // namespace
 
 std::string_view Extension(Target target) {
   switch (target) {
-    case Target::kUtf8: return "utf8";
-    case Target::kText: return "txt";
-    case Target::kHtml: return "html";
-    case Target::kPng: return "png";
-    case Target::kJson: return "json";
+    case Target::kUtf8:
+      return "utf8";
+    case Target::kText:
+      return "txt";
+    case Target::kHtml:
+      return "html";
+    case Target::kPng:
+      return "png";
+    case Target::kJson:
+      return "json";
   }
   return "";
 }
@@ -79,26 +86,37 @@ ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
     const std::string value = optarg != nullptr ? optarg : "";
     switch (c) {
       case kOptTo:
-        if (value == "utf8" || value == "utf-8") o.to = Target::kUtf8;
-        else if (value == "txt" || value == "text") o.to = Target::kText;
-        else if (value == "html") o.to = Target::kHtml;
-        else if (value == "png") o.to = Target::kPng;
-        else if (value == "json") o.to = Target::kJson;
+        if (value == "utf8" || value == "utf-8")
+          o.to = Target::kUtf8;
+        else if (value == "txt" || value == "text")
+          o.to = Target::kText;
+        else if (value == "html")
+          o.to = Target::kHtml;
+        else if (value == "png")
+          o.to = Target::kPng;
+        else if (value == "json")
+          o.to = Target::kJson;
         else
           return UsageError("unknown format '" + ShownName(value) +
                             "': utf8, txt, html, png or json");
         break;
       case kOptColours:
-        if (value == "16") o.colours = formats::ColourDepth::k16;
-        else if (value == "256") o.colours = formats::ColourDepth::k256;
+        if (value == "16")
+          o.colours = formats::ColourDepth::k16;
+        else if (value == "256")
+          o.colours = formats::ColourDepth::k256;
         else if (value == "24bit" || value == "truecolor" || value == "truecolour")
           o.colours = formats::ColourDepth::kTrueColour;
         else
           return UsageError("unknown colours '" + ShownName(value) + "': 16, 256 or 24bit");
         o.colours_given = true;
         break;
-      case kOptIce: o.ice = true; break;
-      case kOptNoIce: o.ice = false; break;
+      case kOptIce:
+        o.ice = true;
+        break;
+      case kOptNoIce:
+        o.ice = false;
+        break;
       case kOptWidth:
         if (!ParseCount(value, kMaxWidth, o.width))
           return UsageError("bad width '" + ShownName(value) + "': a whole number from 1 to " +
@@ -113,14 +131,17 @@ ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
           return UsageError("bad job count '" + ShownName(value) + "': a whole number from 1 to " +
                             std::to_string(kMaxJobs) + " is needed");
         break;
-      case kOptInfo: o.info = true; break;
-      case 'h': result.action = ParsedConvertCommandLine::Action::kHelp; break;
+      case kOptInfo:
+        o.info = true;
+        break;
+      case 'h':
+        result.action = ParsedConvertCommandLine::Action::kHelp;
+        break;
       case ':':
         return UsageError("option '" + LongName(optopt, argv[optind - 1]) + "' needs a value");
       default: {
         const char* typed = argv[optind - 1];
-        if (TakesNoValue(optopt) ||
-            (optopt == 'h' && std::strncmp(typed, "--", 2) == 0))
+        if (TakesNoValue(optopt) || (optopt == 'h' && std::strncmp(typed, "--", 2) == 0))
           return UsageError("option '" + LongName(optopt) + "' takes no value");
         if (optopt != 0)
           return UsageError("unknown option '-" + ShownName(std::string(1, char(optopt))) + "'");

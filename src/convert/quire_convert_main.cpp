@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
   }
 
   // Where each file goes.
-  const bool to_dir = options.files.size() > 1 || (!options.out.empty() && IsDirectory(options.out));
+  const bool to_dir =
+      options.files.size() > 1 || (!options.out.empty() && IsDirectory(options.out));
   if (options.out.empty() && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
     UsageError("will not write a PNG image to a terminal: name a file with '-o'");
   if (to_dir && !IsDirectory(options.out) && ::mkdir(options.out.c_str(), 0777) != 0) {
@@ -188,8 +189,10 @@ int main(int argc, char** argv) {
   std::set<std::string> outputs;
   for (const std::string& file : options.files) {
     Task task{file, "", ""};
-    if (to_dir) task.out = convert::OutputName(options.out, file, options.to);
-    else task.out = options.out;
+    if (to_dir)
+      task.out = convert::OutputName(options.out, file, options.to);
+    else
+      task.out = options.out;
     if (!task.out.empty()) {
       // Archives hold many FILE_ID.DIZ and MENU.ANS: a name already taken in this run gets
       // -2, -3, ... before its extension, so no picture overwrites another.
@@ -200,8 +203,8 @@ int main(int argc, char** argv) {
           task.out = stem + "-" + std::to_string(n) + ext;
       }
       outputs.insert(task.out);
-      task.temp = task.out + ".part" + std::to_string(::getpid()) + "." +
-                  std::to_string(tasks.size());
+      task.temp =
+          task.out + ".part" + std::to_string(::getpid()) + "." + std::to_string(tasks.size());
     }
     tasks.push_back(std::move(task));
   }

@@ -76,4 +76,3 @@ bool WritePictureJson(const TPicture& picture, std::FILE* file) {
   out.Text("]}\n");
   return out.Flush() && std::fflush(file) == 0;
 }
-

@@ -37,10 +37,14 @@ char32_t DecodeUtf8(std::span<const std::uint8_t> b, std::size_t& i) {
 // Other code points that show the same picture, for fonts that carry only one of them.
 char32_t Alternative(char32_t cp) {
   switch (cp) {
-    case U'\u25BA': return U'\u25B6';  // ►
-    case U'\u25C4': return U'\u25C0';  // ◄
-    case U'\u2302': return U'\u0394';  // ⌂
-    default: return 0;
+    case U'\u25BA':
+      return U'\u25B6';  // ►
+    case U'\u25C4':
+      return U'\u25C0';  // ◄
+    case U'\u2302':
+      return U'\u0394';  // ⌂
+    default:
+      return 0;
   }
 }
 

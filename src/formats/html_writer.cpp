@@ -12,12 +12,23 @@ void AppendEscaped(std::string& out, std::string_view cp437) {
   for (const char c : cp437) {
     const auto b = static_cast<std::uint8_t>(c);
     switch (b) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += console::Cp437Utf8(b);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += console::Cp437Utf8(b);
     }
   }
 }
@@ -32,8 +43,7 @@ void AppendHex(std::string& out, std::uint32_t rgb) {
 
 std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce) {
   const auto& palette = canvas.palette ? *canvas.palette : kVgaPalette;
-  std::string out =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   if (sauce != nullptr && !sauce->title.empty()) {
     AppendEscaped(out, sauce->title);
     if (!sauce->author.empty()) {

@@ -68,8 +68,7 @@ bool Encode(png_structp png, png_infop info, const Canvas& canvas, const Cp437Gl
 
 }  // namespace
 
-bool WritePng(const Canvas& canvas, const Cp437Glyphs& glyphs, std::FILE* out,
-              std::string& error) {
+bool WritePng(const Canvas& canvas, const Cp437Glyphs& glyphs, std::FILE* out, std::string& error) {
   if (canvas.width <= 0 || canvas.height <= 0) {
     error = "the picture is empty";
     return false;

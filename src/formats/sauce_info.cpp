@@ -27,7 +27,8 @@ std::string SauceInfo(const SauceRecord* sauce) {
   Line(out, "Author", Glyphs(sauce->author));
   Line(out, "Group", Glyphs(sauce->group));
   Line(out, "Date", Glyphs(sauce->date));
-  Line(out, "Type", std::string(sauce->DataTypeName()) + " / " + std::string(sauce->FileTypeName()));
+  Line(out, "Type",
+       std::string(sauce->DataTypeName()) + " / " + std::string(sauce->FileTypeName()));
   Line(out, "File size", std::to_string(sauce->file_size));
   if (sauce->Width() > 0) Line(out, "Width", std::to_string(sauce->Width()));
   if (sauce->Lines() > 0) Line(out, "Lines", std::to_string(sauce->Lines()));

@@ -11,7 +11,9 @@ namespace {
 // Attribute colour numbers are in the display's order; SGR 30-37 are in ANSI order.
 constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool IsBlank(std::uint8_t ch) { return ch == 0x20 || ch == 0x00 || ch == 0xFF; }
+bool IsBlank(std::uint8_t ch) {
+  return ch == 0x20 || ch == 0x00 || ch == 0xFF;
+}
 
 std::uint32_t PaletteEntry256(int i) {
   if (i < 232) {

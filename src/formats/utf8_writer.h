@@ -10,8 +10,8 @@
 namespace formats {
 
 enum class ColourDepth {
-  k16,      // SGR 30-37/90-97 and 40-47 (100-107 for iCE backgrounds): the terminal's own colours
-  k256,     // the nearest of the 256-colour palette's fixed colours (16-255)
+  k16,   // SGR 30-37/90-97 and 40-47 (100-107 for iCE backgrounds): the terminal's own colours
+  k256,  // the nearest of the 256-colour palette's fixed colours (16-255)
   kTrueColour,  // the exact colours, 24-bit
 };
 

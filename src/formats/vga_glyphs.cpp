@@ -68,16 +68,25 @@ GlyphRows Band(int first, int last, std::uint8_t bits) {
 
 std::optional<GlyphRows> VgaDrawnGlyph(std::uint8_t code) {
   switch (code) {
-    case 0xB0: return Alternating(0x11, 0x44);
-    case 0xB1: return Alternating(0x55, 0xAA);
-    case 0xB2: return Alternating(0xDD, 0x77);
-    case 0xDB: return Band(0, 16, 0xFF);
+    case 0xB0:
+      return Alternating(0x11, 0x44);
+    case 0xB1:
+      return Alternating(0x55, 0xAA);
+    case 0xB2:
+      return Alternating(0xDD, 0x77);
+    case 0xDB:
+      return Band(0, 16, 0xFF);
     // The halves meet without a gap or an overlap: the upper one is 7 rows, the lower 9.
-    case 0xDC: return Band(7, 16, 0xFF);
-    case 0xDD: return Band(0, 16, 0xF0);
-    case 0xDE: return Band(0, 16, 0x0F);
-    case 0xDF: return Band(0, 7, 0xFF);
-    default: break;
+    case 0xDC:
+      return Band(7, 16, 0xFF);
+    case 0xDD:
+      return Band(0, 16, 0xF0);
+    case 0xDE:
+      return Band(0, 16, 0x0F);
+    case 0xDF:
+      return Band(0, 7, 0xFF);
+    default:
+      break;
   }
   if (code < 0xB3 || code > 0xDA) return std::nullopt;
   const BoxRows& b = kBox[code - 0xB3];

@@ -92,7 +92,8 @@ ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv) {
       default:
         // optopt names a known option given a value it does not take, else the option is unknown
         // (0 for a long one, whose text is the argument just read).
-        if (optopt == kOptIce || optopt == kOptNoIce || optopt == kOptInfo || (optopt == 'h' && std::strncmp(argv[optind - 1], "--", 2) == 0))
+        if (optopt == kOptIce || optopt == kOptNoIce || optopt == kOptInfo ||
+            (optopt == 'h' && std::strncmp(argv[optind - 1], "--", 2) == 0))
           return UsageError("option '" + LongName(optopt) + "' takes no value");
         if (optopt != 0)
           return UsageError("unknown option '-" + Printable(std::string(1, char(optopt))) + "'");

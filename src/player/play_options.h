@@ -10,9 +10,9 @@ namespace player {
 
 struct PlayOptions {
   std::uint32_t baud = 0;  // 0: no pacing
-  bool ice = false;     // --ice: bit 7 is a bright background whatever SAUCE says
-  bool no_ice = false;  // --no-ice: bit 7 blinks whatever SAUCE says (the last of the two wins)
-  bool info = false;    // --info: print each file's SAUCE fields instead of playing
+  bool ice = false;        // --ice: bit 7 is a bright background whatever SAUCE says
+  bool no_ice = false;     // --no-ice: bit 7 blinks whatever SAUCE says (the last of the two wins)
+  bool info = false;       // --info: print each file's SAUCE fields instead of playing
   std::vector<std::string> files;
 };
 

@@ -239,8 +239,10 @@ int main(int argc, char** argv) {
     if (!opened) {
       const std::string line =
           std::string(kProgram) + ": " + player::Printable(file) + ": could no longer be opened\n";
-      if (to_terminal) AddLateReport(line);
-      else WriteStderr(line);
+      if (to_terminal)
+        AddLateReport(line);
+      else
+        WriteStderr(line);
       exit_code = 1;
     }
   }

@@ -14,10 +14,14 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
   std::size_t n = 0;
   unsigned cp = 0;
-  if (b >= 0xC2 && b <= 0xDF) n = 2, cp = b & 0x1Fu;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3, cp = b & 0x0Fu;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4, cp = b & 0x07u;
-  else return 0;
+  if (b >= 0xC2 && b <= 0xDF)
+    n = 2, cp = b & 0x1Fu;
+  else if (b >= 0xE0 && b <= 0xEF)
+    n = 3, cp = b & 0x0Fu;
+  else if (b >= 0xF0 && b <= 0xF4)
+    n = 4, cp = b & 0x07u;
+  else
+    return 0;
   if (i + n > s.size()) return 0;
   for (std::size_t k = 1; k < n; ++k) {
     const auto c = static_cast<unsigned char>(s[i + k]);

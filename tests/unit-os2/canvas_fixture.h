@@ -13,7 +13,7 @@ namespace formats {
 struct Drawn {
   const char* name;
   int width;
-  std::vector<std::string> chars;  // one string of code page 437 bytes per row
+  std::vector<std::string> chars;                // one string of code page 437 bytes per row
   std::vector<std::vector<std::uint8_t>> attrs;  // the attribute of each cell
   bool ice = false;
   int letter_spacing = 8;
@@ -60,18 +60,20 @@ inline std::vector<Drawn> DrawnPictures() {
     ice.ice = true;
     out.push_back(ice);
   }
-  out.push_back(Drawn{"trailing_blanks",
-                      12,
-                      {"ab          ", "  c     \xB0   ", "            ", std::string("x   \x00  \xFF", 8)},
-                      {{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
-                       {7, 7, 0x1F, 7, 7, 7, 7, 7, 0x4E, 7, 0x10, 7},
-                       {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 0x20},
-                       {0x8C, 7, 7, 7, 0x07, 0x07, 0x07, 0x07}}});
-  out.push_back(Drawn{"glyphs",
-                      16,
-                      {std::string("\x01\x02\x03\x1B\x7F\x9B<&>\"'\xC9\xCD\xBB\xB1\xB2", 16),
-                       std::string("\xBA\xDC\xDF\xDD\xDE\xC8\xCD\xBC\xE1\xF7\xFB\xAE\xAF\x10\x11\x18", 16)},
-                      {std::vector<std::uint8_t>(16, 0x1E), std::vector<std::uint8_t>(16, 0xF4)}});
+  out.push_back(
+      Drawn{"trailing_blanks",
+            12,
+            {"ab          ", "  c     \xB0   ", "            ", std::string("x   \x00  \xFF", 8)},
+            {{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+             {7, 7, 0x1F, 7, 7, 7, 7, 7, 0x4E, 7, 0x10, 7},
+             {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 0x20},
+             {0x8C, 7, 7, 7, 0x07, 0x07, 0x07, 0x07}}});
+  out.push_back(
+      Drawn{"glyphs",
+            16,
+            {std::string("\x01\x02\x03\x1B\x7F\x9B<&>\"'\xC9\xCD\xBB\xB1\xB2", 16),
+             std::string("\xBA\xDC\xDF\xDD\xDE\xC8\xCD\xBC\xE1\xF7\xFB\xAE\xAF\x10\x11\x18", 16)},
+            {std::vector<std::uint8_t>(16, 0x1E), std::vector<std::uint8_t>(16, 0xF4)}});
   return out;
 }
 

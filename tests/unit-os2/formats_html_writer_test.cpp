@@ -24,16 +24,20 @@ TEST(HtmlWriter, SpansCarryEachRunsColoursAndBlink) {
     const char* body;
   };
   const Case cases[] = {
-      {"runs", {"runs", 4, {"ab c"}, {{0x07, 0x07, 0x1F, 0x1F}}},
+      {"runs",
+       {"runs", 4, {"ab c"}, {{0x07, 0x07, 0x1F, 0x1F}}},
        "<span class=\"f7 b0\">ab</span><span class=\"f15 b1\"> c</span>\n"},
-      {"blink", {"blink", 2, {"xy"}, {{0x8C, 0xCC}}},
+      {"blink",
+       {"blink", 2, {"xy"}, {{0x8C, 0xCC}}},
        "<span class=\"f12 b0 k\">x</span><span class=\"f12 b4 k\">y</span>\n"},
-      {"ice", {"ice", 2, {"xy"}, {{0x8C, 0xCC}}, true},
+      {"ice",
+       {"ice", 2, {"xy"}, {{0x8C, 0xCC}}, true},
        "<span class=\"f12 b8\">x</span><span class=\"f12 b12\">y</span>\n"},
       {"escaped",
        {"escaped", 7, {std::string("<&>\"'\x01\x1B", 7)}, {std::vector<std::uint8_t>(7, 7)}},
        "<span class=\"f7 b0\">&lt;&amp;&gt;&quot;&#39;\xE2\x98\xBA\xE2\x86\x90</span>\n"},
-      {"rows", {"rows", 1, {"a", "b"}, {{7}, {7}}},
+      {"rows",
+       {"rows", 1, {"a", "b"}, {{7}, {7}}},
        "<span class=\"f7 b0\">a</span>\n<span class=\"f7 b0\">b</span>\n"},
   };
   for (const Case& c : cases) {
@@ -55,12 +59,17 @@ TEST(HtmlWriter, PaletteAndBlinkAreInTheCss) {
 TEST(HtmlWriter, TitleAndAuthorFromSauceEscaped) {
   SauceRecord sauce;
   sauce.title = "Fish & <Chips>";
-  sauce.author = "\x9B" "a\"b";
+  sauce.author =
+      "\x9B"
+      "a\"b";
   const std::string page = HtmlPage(MakeCanvas(DrawnPictures()[3]), &sauce);
-  EXPECT_NE(page.find("<title>Fish &amp; &lt;Chips&gt; by \xC2\xA2" "a&quot;b</title>"),
+  EXPECT_NE(page.find("<title>Fish &amp; &lt;Chips&gt; by \xC2\xA2"
+                      "a&quot;b</title>"),
             std::string::npos)
       << page.substr(0, 200);
-  EXPECT_NE(page.find("<meta name=\"author\" content=\"\xC2\xA2" "a&quot;b\">"), std::string::npos);
+  EXPECT_NE(page.find("<meta name=\"author\" content=\"\xC2\xA2"
+                      "a&quot;b\">"),
+            std::string::npos);
   // No byte of the picture's glyph row reaches the page raw.
   const std::string body = Body(page);
   for (const char c : body) {

@@ -69,13 +69,16 @@ bool Matches(const Terminal& term, const VTermColor& c, int vga, ColourDepth dep
   // 24-bit is exact; the 256-colour cube's nearest entry lies within 0x2F of every VGA level.
   const int slack = depth == ColourDepth::kTrueColour ? 0 : 0x2F;
   for (int shift : {16, 8, 0}) {
-    const int d = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
+    const int d =
+        static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
     if (d > slack || d < -slack) return why = "rgb " + std::to_string(got), false;
   }
   return true;
 }
 
-bool IsBlank(std::uint8_t ch) { return ch == 0x20 || ch == 0x00 || ch == 0xFF; }
+bool IsBlank(std::uint8_t ch) {
+  return ch == 0x20 || ch == 0x00 || ch == 0xFF;
+}
 
 ::testing::AssertionResult ShowsPicture(const Terminal& term, const Canvas& canvas,
                                         ColourDepth depth, int first_row, int rows) {
@@ -165,8 +168,7 @@ TEST(Utf8Writer, TrimsTrailingBlanksOnBlackOnly) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "\x1b[0;37;40mab\x1b[0m");
   // The shade on red, the blank after it and the blank on blue stay; the last blank is cut.
-  EXPECT_NE(lines[1].find("\xE2\x96\x91\x1b[40m \x1b[44m \x1b[0m"), std::string::npos)
-      << lines[1];
+  EXPECT_NE(lines[1].find("\xE2\x96\x91\x1b[40m \x1b[44m \x1b[0m"), std::string::npos) << lines[1];
   // A row with only a green blank in its last cell keeps every cell up to it.
   EXPECT_EQ(lines[2], "\x1b[0;37;40m           \x1b[42m \x1b[0m");
   EXPECT_EQ(lines[3].find(' ', lines[3].size() - 1), std::string::npos) << lines[3];
@@ -208,13 +210,18 @@ TEST(Utf8Writer, BlankRowsBelowThePictureAreLeftOut) {
     const char* text;
   };
   const Case cases[] = {
-      {"blank rows on black", {"a", 2, {"ab", "  ", "  "}, {{7, 7}, {7, 7}, {0x0F, 0x8F}}},
-       "\x1b[0;37;40mab\x1b[0m\n", "ab\n"},
+      {"blank rows on black",
+       {"a", 2, {"ab", "  ", "  "}, {{7, 7}, {7, 7}, {0x0F, 0x8F}}},
+       "\x1b[0;37;40mab\x1b[0m\n",
+       "ab\n"},
       {"a coloured blank row stays in colour",
        {"b", 2, {"ab", "  ", "  "}, {{7, 7}, {0x10, 7}, {7, 7}}},
-       "\x1b[0;37;40mab\x1b[0m\n\x1b[0;30;44m \x1b[0m\n", "ab\n"},
-      {"a blank row inside stays", {"c", 1, {"a", " ", "b"}, {{7}, {7}, {7}}},
-       "\x1b[0;37;40ma\x1b[0m\n\x1b[0m\n\x1b[0;37;40mb\x1b[0m\n", "a\n\nb\n"},
+       "\x1b[0;37;40mab\x1b[0m\n\x1b[0;30;44m \x1b[0m\n",
+       "ab\n"},
+      {"a blank row inside stays",
+       {"c", 1, {"a", " ", "b"}, {{7}, {7}, {7}}},
+       "\x1b[0;37;40ma\x1b[0m\n\x1b[0m\n\x1b[0;37;40mb\x1b[0m\n",
+       "a\n\nb\n"},
       {"nothing at all", {"d", 2, {"  "}, {{7, 7}}}, "", ""},
   };
   for (const Case& c : cases) {

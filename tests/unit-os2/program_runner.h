@@ -51,12 +51,14 @@ inline ProgramRun RunProgram(const std::string& path, const std::vector<std::str
     if (out_open) FD_SET(out[0], &fds);
     if (err_open) FD_SET(err[0], &fds);
     if (select(std::max(out[0], err[0]) + 1, &fds, nullptr, nullptr, nullptr) < 0) continue;
-    for (auto [fd, open, text] : {std::tuple{out[0], &out_open, &run.out},
-                                  std::tuple{err[0], &err_open, &run.err}}) {
+    for (auto [fd, open, text] :
+         {std::tuple{out[0], &out_open, &run.out}, std::tuple{err[0], &err_open, &run.err}}) {
       if (!*open || !FD_ISSET(fd, &fds)) continue;
       const ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n > 0) text->append(buffer, static_cast<std::size_t>(n));
-      else if (n == 0) *open = false;
+      if (n > 0)
+        text->append(buffer, static_cast<std::size_t>(n));
+      else if (n == 0)
+        *open = false;
     }
   }
   close(out[0]);

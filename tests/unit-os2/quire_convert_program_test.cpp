@@ -85,8 +85,8 @@ TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
     args.insert(args.end(), files.begin(), files.end());
     const ProgramRun run = RunProgram(kConvert, args);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "quire-convert: " + dir.path() +
-                           "/missing\\x1b[2J.ans: No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "quire-convert: " + dir.path() + "/missing\\x1b[2J.ans: No such file or directory\n");
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(out))
       written.push_back(entry.path().filename().string());
@@ -152,7 +152,8 @@ TEST(QuireConvert, SauceDecidesIceAndTitleUnlessTold) {
 TEST(QuireConvert, WidthFromSauceOrTheCommandLine) {
   TempDir dir;
   const std::string art(100, 'w');
-  const std::string file = dir.MakeFile("wide.ans", art + "\x1a" + Sauce("", "", 100, 0, art.size()));
+  const std::string file =
+      dir.MakeFile("wide.ans", art + "\x1a" + Sauce("", "", 100, 0, art.size()));
   EXPECT_EQ(RunProgram(kConvert, {"--to", "txt", file}).out, art + "\n");
   EXPECT_EQ(RunProgram(kConvert, {"--to", "txt", "--width", "80", file}).out,
             art.substr(0, 80) + "\n" + art.substr(80) + "\n");
@@ -196,7 +197,10 @@ TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {
       {{"--ice=1", "a"}, "option '--ice' takes no value"},
       {{"--frobnicate", "a"}, "unknown option '--frobnicate'"},
       {{"-q", "a"}, "unknown option '-q'"},
-      {{"--to\x9b" "2J", "a"}, "unknown option '--to\\x9b2J'"},
+      {{"--to\x9b"
+        "2J",
+        "a"},
+       "unknown option '--to\\x9b2J'"},
       {{"a", "b"}, "several files need '-o DIR' for what they become"},
   };
   for (const Case& c : cases) {

@@ -134,8 +134,13 @@ TEST(QuirePlayOptions, PrintableNames) {
   EXPECT_EQ(player::Printable("a\x1b[2J\x7f\tb"), "a\\x1b[2J\\x7f\\x09b");
   EXPECT_EQ(player::Printable("caf\xc3\xa9 \xc4\x9b"), "caf\xc3\xa9 \xc4\x9b");  // UTF-8 stays
   // C1 controls, raw or as UTF-8, would act on many terminals.
-  EXPECT_EQ(player::Printable("a\x9b" "2Jb"), "a\\x9b2Jb");
-  EXPECT_EQ(player::Printable("a\xc2\x9b" "2J\xc2\x9d" "0;x"), "a\\xc2\\x9b2J\\xc2\\x9d0;x");
+  EXPECT_EQ(player::Printable("a\x9b"
+                              "2Jb"),
+            "a\\x9b2Jb");
+  EXPECT_EQ(player::Printable("a\xc2\x9b"
+                              "2J\xc2\x9d"
+                              "0;x"),
+            "a\\xc2\\x9b2J\\xc2\\x9d0;x");
 }
 
 }  // namespace

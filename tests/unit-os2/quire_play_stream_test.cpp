@@ -27,7 +27,7 @@ std::string Sauce(int flags, std::size_t content_size) {
   field("20261217", 8);
   for (int i = 0; i < 4; ++i) r += static_cast<char>((content_size >> (8 * i)) & 0xFF);
   r += std::string("\x01\x01\x50\x00\x19\x00", 6);  // character, ANSI, 80 x 25
-  r += std::string(5, '\0');  // TInfo3, TInfo4, no comments
+  r += std::string(5, '\0');                        // TInfo3, TInfo4, no comments
   r += static_cast<char>(flags);
   r += std::string(22, '\0');
   return r;
@@ -81,8 +81,9 @@ TEST(QuirePlayStream, WritesWhatATerminalShowsAsThePicture) {
 TEST(QuirePlayStream, PacedOrNotAndFromStandardInputTheBytesAreTheSame) {
   TempDir dir;
   std::string art;
-  for (int i = 0; i < 300; ++i) art += "\x1b[" + std::to_string(30 + i % 8) + "m" + "line " +
-                                       std::to_string(i) + "\xB0\xB1\xB2\r\n";
+  for (int i = 0; i < 300; ++i)
+    art += "\x1b[" + std::to_string(30 + i % 8) + "m" + "line " + std::to_string(i) +
+           "\xB0\xB1\xB2\r\n";
   const std::string file = dir.MakeFile("long.ans", art);
   const ProgramRun fast = RunProgram(kPlay, {file});
   const ProgramRun paced = RunProgram(kPlay, {"--baud", "4000000000", file});
@@ -103,8 +104,11 @@ TEST(QuirePlayStream, SauceAsksForIceUnlessTold) {
     bool bright;  // a bright red background, else blink on red
   };
   const Case cases[] = {
-      {{ice}, true},           {{plain}, false},        {{"--no-ice", ice}, false},
-      {{"--ice", plain}, true}, {{"--ice", "--no-ice", ice}, false},
+      {{ice}, true},
+      {{plain}, false},
+      {{"--no-ice", ice}, false},
+      {{"--ice", plain}, true},
+      {{"--ice", "--no-ice", ice}, false},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(kPlay, c.args, "", {"COLORTERM="});
@@ -137,9 +141,15 @@ TEST(QuirePlayStream, ControlCodesInNamesNeverReachTheTerminal) {
     std::string name, shown;
   };
   const Case cases[] = {
-      {"/nonexistent/raw\x9b" "2J", "/nonexistent/raw\\x9b2J"},
-      {"/nonexistent/utf8\xc2\x9b" "2J", "/nonexistent/utf8\\xc2\\x9b2J"},
-      {"/nonexistent/osc\xc2\x9d" "0;title\x07", "/nonexistent/osc\\xc2\\x9d0;title\\x07"},
+      {"/nonexistent/raw\x9b"
+       "2J",
+       "/nonexistent/raw\\x9b2J"},
+      {"/nonexistent/utf8\xc2\x9b"
+       "2J",
+       "/nonexistent/utf8\\xc2\\x9b2J"},
+      {"/nonexistent/osc\xc2\x9d"
+       "0;title\x07",
+       "/nonexistent/osc\\xc2\\x9d0;title\\x07"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(kPlay, {c.name});
