@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "browse/help_window.h"
+#include "browse/list_view.h"
 #include "framework/draw_buffer.h"
 
 namespace browse {
@@ -140,6 +142,11 @@ bool TFullView::Key(std::uint16_t key_code) {
 }
 
 void TFullView::HandleEvent(TEvent& event) {
+  if (event.What == evCommand && event.Message.Command == cmHelp) {
+    ShowHelp();
+    ClearEvent(event);
+    return;
+  }
   if (event.What == evKeyDown) {
     const std::uint16_t key = event.KeyDown.KeyCode;
     if (key == kbEsc || (key & 0xFF) == 'q' || (key & 0xFF) == 'Q') {
@@ -156,8 +163,8 @@ void TFullView::HandleEvent(TEvent& event) {
   TGroup::HandleEvent(event);
   if (event.What == evMouseWheel) {
     // Over the footer too: the whole screen is the picture's.
-    picture_->ScrollBy(0, event.Mouse.Wheel == mwUp ? -TCanvasView::kWheelStep
-                                                    : TCanvasView::kWheelStep);
+    picture_->ScrollBy(
+        0, event.Mouse.Wheel == mwUp ? -TCanvasView::kWheelStep : TCanvasView::kWheelStep);
     ClearEvent(event);
   }
   if (event.What == evNothing) Changed();

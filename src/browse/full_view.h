@@ -16,8 +16,8 @@ class TFullView : public TGroup {
  public:
   // set_ice is called with the picture's iCE mode whenever it changes (and at the start): the
   // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
-  TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
-            std::string title, std::function<void(bool)> set_ice);
+  TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas, std::string title,
+            std::function<void(bool)> set_ice);
 
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;

@@ -49,8 +49,8 @@ std::vector<std::string> InfoLines(std::string_view name, std::uint64_t size,
   lines.push_back(Field("Author", s.author));
   lines.push_back(Field("Group", s.group));
   lines.push_back(Field("Date", DateText(s.date)));
-  lines.push_back(Field("Type", std::string(s.DataTypeName()) + " / " +
-                                    std::string(s.FileTypeName())));
+  lines.push_back(
+      Field("Type", std::string(s.DataTypeName()) + " / " + std::string(s.FileTypeName())));
   const int width = s.Width(), height = s.Lines();
   lines.push_back(Field("Width", width > 0 ? std::to_string(width) : "-"));
   lines.push_back(Field("Lines", height > 0 ? std::to_string(height) : "-"));
@@ -78,7 +78,8 @@ void TInfoPanel::Draw() {
   TDrawBuffer buf;
   for (int y = 0; y < Size.y; ++y) {
     buf.MoveChar(0, ' ', colour, Size.x);
-    if (y < static_cast<int>(lines_.size())) buf.MoveStr(1, lines_[static_cast<std::size_t>(y)], colour);
+    if (y < static_cast<int>(lines_.size()))
+      buf.MoveStr(1, lines_[static_cast<std::size_t>(y)], colour);
     WriteLine(0, y, Size.x, 1, buf);
   }
 }

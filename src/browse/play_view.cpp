@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "browse/help_window.h"
+#include "browse/list_view.h"
 #include "framework/draw_buffer.h"
 
 namespace browse {
@@ -39,6 +41,7 @@ Playback::Playback(std::vector<std::uint8_t> bytes, int width, int height, std::
 void Playback::SetBaud(std::uint32_t baud) {
   baud_ = baud;
   due_.reset();
+  last_due_.reset();
   if (baud == 0) {
     pacer_.reset();
   } else {
@@ -65,10 +68,12 @@ bool Playback::Step() {
   const std::chrono::nanoseconds now = clock_();
   while (!Done()) {
     if (!due_) {
-      const std::chrono::nanoseconds wait = pacer_->Next(now);
-      due_ = now + wait;
+      const std::chrono::nanoseconds asked =
+          last_due_ && now - *last_due_ <= kStall ? *last_due_ : now;
+      due_ = asked + pacer_->Next(asked);
     }
     if (*due_ > now) break;
+    last_due_ = due_;
     due_.reset();
     interpreter_->PlayByte(bytes_[next_++]);
   }
@@ -78,6 +83,7 @@ bool Playback::Step() {
 void Playback::SkipToEnd() {
   while (!Done()) interpreter_->PlayByte(bytes_[next_++]);
   due_.reset();
+  last_due_.reset();
 }
 
 // The console model's cells, drawn as they are.
@@ -191,6 +197,11 @@ bool TPlayView::Key(std::uint16_t key_code) {
 }
 
 void TPlayView::HandleEvent(TEvent& event) {
+  if (event.What == evCommand && event.Message.Command == cmHelp) {
+    ShowHelp();
+    ClearEvent(event);
+    return;
+  }
   if (event.What == evKeyDown) {
     const std::uint16_t key = event.KeyDown.KeyCode;
     if (key == kbEsc || (key & 0xFF) == 'q' || (key & 0xFF) == 'Q') {

@@ -33,9 +33,11 @@ class Playback {
   using Clock = std::function<std::chrono::nanoseconds()>;
   // Bytes played at most per step when unpaced, so keys are still read between steps.
   static constexpr std::size_t kUnpacedStep = 16384;
+  // A pass later than this after the last byte was due is a stall (a stop, a busy machine): the
+  // schedule starts again then, without a burst.
+  static constexpr std::chrono::nanoseconds kStall = std::chrono::milliseconds(250);
 
-  Playback(std::vector<std::uint8_t> bytes, int width, int height, std::uint32_t baud,
-           Clock clock);
+  Playback(std::vector<std::uint8_t> bytes, int width, int height, std::uint32_t baud, Clock clock);
 
   // Plays every byte that is due by now; answers whether any was played.
   bool Step();
@@ -67,6 +69,9 @@ class Playback {
   std::optional<player::Pacer> pacer_;
   // The booked byte's due time, when the pacer has booked one that is not yet played.
   std::optional<std::chrono::nanoseconds> due_;
+  // When the last byte was due: the pacer is asked from there, so the bytes of one idle pass
+  // (tens of milliseconds apart) keep the schedule instead of looking like a stall.
+  std::optional<std::chrono::nanoseconds> last_due_;
   bool paused_ = false;
   std::size_t next_ = 0;
 };
@@ -74,8 +79,7 @@ class Playback {
 class TPlayView : public TGroup {
  public:
   TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
-            std::uint32_t baud, bool ice, Playback::Clock clock,
-            std::function<void(bool)> set_ice);
+            std::uint32_t baud, bool ice, Playback::Clock clock, std::function<void(bool)> set_ice);
 
   void HandleEvent(TEvent& event) override;
   // Plays what is due and draws it; the application calls it on every idle pass.
