@@ -31,13 +31,15 @@ struct Canvas {
 
   std::uint8_t Char(int x, int y) const { return cells[Index(x, y)]; }
   std::uint8_t Attr(int x, int y) const { return cells[Index(x, y) + 1]; }
-  // Makes the picture w x h, blanks in fill_attr.
+  // Makes the picture w x h: cells inside both the old and the new size stay, the others are
+  // blanks in fill_attr.
   void Resize(int w, int h);
 
  private:
   std::size_t Index(int x, int y) const {
     return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-            static_cast<std::size_t>(x)) * 2;
+            static_cast<std::size_t>(x)) *
+           2;
   }
 };
 

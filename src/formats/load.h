@@ -3,6 +3,7 @@
 // touched, so archives' entries load from memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +26,9 @@ std::string_view KindName(ArtKind kind);
 struct LoadOptions {
   int width = 0;            // columns; 0: what SAUCE says, else the format's own default
   std::optional<bool> ice;  // none: what SAUCE (or the XBin header) says
+  // The most cells a picture gets (64 MiB of cells by default); rows past them are cut and
+  // Canvas::note says so. Tall or hostile files stay within memory this way.
+  std::size_t max_cells = std::size_t{1} << 25;
 };
 
 struct Loaded {

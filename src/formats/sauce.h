@@ -16,10 +16,10 @@ namespace formats {
 
 struct SauceRecord {
   // Text fields as the record holds them (code page 437 bytes), trailing blanks and NULs trimmed.
-  std::string title;      // 35 bytes
-  std::string author;     // 20
-  std::string group;      // 20
-  std::string date;       // CCYYMMDD
+  std::string title;            // 35 bytes
+  std::string author;           // 20
+  std::string group;            // 20
+  std::string date;             // CCYYMMDD
   std::uint32_t file_size = 0;  // the size the record claims for the content
   std::uint8_t data_type = 0;
   std::uint8_t file_type = 0;
