@@ -64,7 +64,7 @@ class ListModel {
   EntryBytes Read(std::size_t row);
 
  private:
-  void Relist(const std::string& select_name);
+  void Relist(std::optional<std::size_t> select_entry);
   void Refilter(std::optional<std::size_t> keep_entry);
   void Scroll();
 

@@ -46,6 +46,7 @@ class Navigator {
   formats::ArchiveLimits limits_;
   std::vector<std::unique_ptr<Location>> levels_;
   std::vector<std::string> entered_;  // the name entered from each level below the top
+  std::string bottom_;                // the folder on disk at the bottom of the stack
   std::size_t start_depth_ = 0;
 };
 
