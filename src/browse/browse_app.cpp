@@ -211,6 +211,10 @@ void TBrowseApp::Open() {
     return;
   }
   LevelChanged();
+  // A pack that lists only in part (damaged, cut short, too many entries) says why.
+  if (!model_.ListingError().empty()) {
+    MessageBox(ByteString(model_.ListingError()), mfError | mfOKButton);
+  }
 }
 
 void TBrowseApp::ShowFull() {

@@ -12,11 +12,11 @@ ListColumns ListColumns::For(int width) {
     return c;
   }
   const int rest = width - c.size - 2;
-  if (rest < 44) {
+  if (rest < 60) {
     c.name = rest;
     return c;
   }
-  c.name = std::clamp(rest / 3, 14, 32);
+  c.name = std::clamp(rest * 2 / 5, 14, 32);
   const int sauce = rest - c.name - 3;
   c.title = sauce * 45 / 100;
   c.author = sauce * 28 / 100;

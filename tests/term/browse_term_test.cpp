@@ -120,10 +120,9 @@ class BrowseTest : public ::testing::Test {
 
 TEST_F(BrowseTest, WalksThroughAPackAndBackOut) {
   auto s = Start();
-  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "pack.zip"); }))
-      << s->Screen().Dump();
-  EXPECT_TRUE(Shows(s->Screen(), "README.TXT"));
-  EXPECT_TRUE(Shows(s->Screen(), "F1 Help"));
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) {
+    return Shows(t, "pack.zip") && Shows(t, "README.TXT") && Shows(t, "F1 Help");
+  })) << s->Screen().Dump();
 
   // The filter narrows the list to the pack as it is typed; Enter keeps it and opens the pack.
   s->Send("/pack");
@@ -217,6 +216,40 @@ TEST_F(BrowseTest, AFileOpensInFullAndLeavingShowsItsFolder) {
   s->Send("q");
   ASSERT_TRUE(s->WaitExit()) << s->Screen().Dump();
   EXPECT_EQ(s->exit_code, 0);
+}
+
+// Hostile packs: an entry that inflates past the entry limit, a pack cut short, and names that
+// hold control bytes. Each is a message or glyphs; the browser goes on and the terminal is never
+// acted on by what the pack holds.
+TEST_F(BrowseTest, HostilePacksAreMessagesAndTheBrowserGoesOn) {
+  dir_.Write("bomb.zip", Zip({{"BOMB.ANS", std::string((64u << 20) + 1, '\0')}}));
+  std::string cut = Zip({{"A.ANS", std::string(4000, 'a')}, {"B.ANS", std::string(4000, 'b')}});
+  dir_.Write("cut.zip", cut.substr(0, cut.size() / 2));
+  dir_.Write("evil.zip", Zip({{"EVIL\x1b[2J\x1b]0;owned\x07.ANS", "x"}}));
+  struct Case {
+    const char* filter;
+    std::string keys;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"bomb", kEnd, "too large"},
+      {"cut", "", "damaged"},
+      {"evil", kEnd, "EVIL\u2190[2J\u2190]0;owned\u2022.ANS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    auto s = Start();
+    ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "evil.zip"); }))
+        << s->Screen().Dump();
+    s->Send("/" + std::string(c.filter) + kEnter + kHome + kEnter + c.keys);
+    ASSERT_TRUE(s->WaitFor([&c](const Terminal& t) { return Shows(t, c.shows); }))
+        << s->Screen().Dump();
+    EXPECT_EQ(s->Output().find("\x1b]0;owned"), std::string::npos);
+    // Still browsing: Esc closes a message or goes up, and the folder's list is there.
+    s->Send(kEsc);
+    ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "Name"); }))
+        << s->Screen().Dump();
+  }
 }
 
 TEST_F(BrowseTest, CommandLineMistakes) {

@@ -288,7 +288,7 @@ TEST(BrowseListColumns, FitTheWidth) {
     const int used = 1 + c.name + 1 + c.size + (c.title > 0 ? 3 + c.title + c.author + c.group : 0);
     EXPECT_LE(used, width + 1) << width;
     EXPECT_GT(c.name, 0) << width;
-    EXPECT_EQ(c.title > 0, width >= 54) << width;
+    EXPECT_EQ(c.title > 0, width >= 70) << width;
   }
 }
 
