@@ -218,6 +218,25 @@ TEST_F(BrowseTest, AFileOpensInFullAndLeavingShowsItsFolder) {
   EXPECT_EQ(s->exit_code, 0);
 }
 
+// The preview lies below the list on a narrow terminal and beside it on a wide one, and follows
+// a resize.
+TEST_F(BrowseTest, LayoutFollowsTheTerminalsWidth) {
+  auto s = Start();
+  const std::string title = "\u2500 README.TXT \u2500";
+  s->Send("/READ" + kEnter + kHome);
+  ASSERT_TRUE(s->WaitFor([&title](const Terminal& t) {
+    const auto at = t.Find(title);
+    return at && at->second > 5 && t.Find("Read me first");
+  })) << s->Screen().Dump();
+  s->Resize(120, 40);
+  ASSERT_TRUE(s->WaitFor([&title](const Terminal& t) {
+    const auto at = t.Find(title);
+    const auto info = t.Find("\u2500 Info \u2500");
+    return at && at->second == 1 && at->first > 40 && info && info->first < 40 &&
+           t.Find("Read me first");
+  })) << s->Screen().Dump();
+}
+
 // Hostile packs: an entry that inflates past the entry limit, a pack cut short, and names that
 // hold control bytes. Each is a message or glyphs; the browser goes on and the terminal is never
 // acted on by what the pack holds.
