@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "../unit/picture_fixture.h"
@@ -113,6 +114,58 @@ TEST(LoadAnsi, TheWideReaderAt80ColumnsIsTheEngine) {
     EXPECT_EQ(CanvasRows(canvas), EngineRows(picture, 80));
     auto f = Loaded(picture);
     EXPECT_EQ(canvas.fill_attr, f->picture.FillAttr);
+  }
+}
+
+TEST(LoadAnsi, TheWideReaderAt80ColumnsIsTheEngineOnRandomArt) {
+  const std::string pieces[] = {"\x1b",
+                                "[",
+                                "\x1b[",
+                                "0",
+                                "1",
+                                "7",
+                                "25",
+                                "99",
+                                ";",
+                                "m",
+                                "H",
+                                "A",
+                                "B",
+                                "C",
+                                "D",
+                                "J",
+                                "K",
+                                "s",
+                                "u",
+                                "f",
+                                "x",
+                                "\r",
+                                "\n",
+                                "\t",
+                                "\f",
+                                "\xdb\xb1",
+                                "text",
+                                "\x1b[40C",
+                                "\x1b[1;33;44m",
+                                "\x1b[2J",
+                                "\x1b[5A",
+                                "\x1b[12;40H",
+                                "\x1b[;5f",
+                                "\x1b[K",
+                                "\x1b[70000A",
+                                "\x1b[4294967297C"};
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::string bytes;
+    while (bytes.size() < 4000) {
+      bytes += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+      if (std::uniform_int_distribution<int>(0, 5)(random) == 0)
+        bytes += std::string(std::uniform_int_distribution<std::size_t>(1, 90)(random), 'z');
+    }
+    Canvas canvas;
+    ASSERT_TRUE(formats::LoadWideAnsi(ToBytes(bytes), 80, 1 << 22, canvas));
+    EXPECT_EQ(CanvasRows(canvas), EngineRows(bytes, 80));
   }
 }
 
