@@ -223,6 +223,7 @@ TEST_F(BrowseTest, AFileOpensInFullAndLeavingShowsItsFolder) {
 TEST_F(BrowseTest, LayoutFollowsTheTerminalsWidth) {
   auto s = Start();
   const std::string title = "\u2500 README.TXT \u2500";
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "README.TXT"); }));
   s->Send("/READ" + kEnter + kHome);
   ASSERT_TRUE(s->WaitFor([&title](const Terminal& t) {
     const auto at = t.Find(title);
