@@ -492,7 +492,7 @@ TEST_P(PlayerTerm, ExamplesPlayToTheirPictures) {
         {40, 14, U'█', 0xAA0000, 0x000000, false},   // the hull
         {1, 13, U'█', 0x555555, 0x0000AA, false},    // the breakwater
         {80, 13, U' ', 0xAAAAAA, 0x0000AA, false},   // the right edge
-        {80, 23, U' ', 0xAAAAAA, 0xAAAAAA, false},   // the quay's last cell
+        {80, 23, U'░', 0x555555, 0xAAAAAA, false},   // the quay's last cell
         {80, 24, U' ', 0xAAAAAA, 0x000000, false}},  // the caption row stops short of it
        {{64, 24, "harbour at dusk"}},
        79,
