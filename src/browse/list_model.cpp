@@ -1,0 +1,195 @@
+#include "browse/list_model.h"
+
+#include <algorithm>
+
+namespace browse {
+
+namespace {
+
+const std::string kNothing;
+
+char Folded(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Holds(const std::string& name, const std::string& folded_text) {
+  if (folded_text.empty()) return true;
+  auto found = std::search(name.begin(), name.end(), folded_text.begin(), folded_text.end(),
+                           [](char a, char b) { return Folded(a) == b; });
+  return found != name.end();
+}
+
+}  // namespace
+
+ListModel::ListModel(formats::ArchiveLimits limits) : nav_(limits) {}
+
+ListModel::Result ListModel::Open(const std::string& path) {
+  Navigator::Opened opened = nav_.Open(path);
+  Result result;
+  result.error = opened.error;
+  if (!opened.error.empty()) return result;
+  filter_.clear();
+  Relist(opened.file);
+  result.file = opened.file.has_value();
+  return result;
+}
+
+const std::string& ListModel::Title() const {
+  return nav_.Empty() ? kNothing : nav_.Here().Title();
+}
+
+const std::string& ListModel::ListingError() const {
+  return nav_.Empty() ? kNothing : nav_.Here().Error();
+}
+
+const Entry& ListModel::Row(std::size_t row) const {
+  return nav_.Here().Entries().at(rows_.at(row));
+}
+
+const EntryDetails& ListModel::Details(std::size_t row) {
+  std::size_t entry = rows_.at(row);
+  auto found = details_.find(entry);
+  if (found != details_.end()) return found->second;
+  // Everything unread in view comes along, so an archive is walked once per screen, not per row.
+  std::vector<std::size_t> wanted = {entry};
+  std::size_t end = std::min(rows_.size(), top_ + view_height_);
+  for (std::size_t r = top_; r < end; ++r) {
+    if (rows_[r] != entry && !details_.count(rows_[r])) wanted.push_back(rows_[r]);
+  }
+  std::vector<EntryDetails> read = nav_.Here().Details(wanted);
+  for (std::size_t k = 0; k < wanted.size(); ++k) details_[wanted[k]] = std::move(read[k]);
+  return details_[entry];
+}
+
+std::optional<std::size_t> ListModel::Selected() const {
+  if (rows_.empty()) return std::nullopt;
+  return selected_;
+}
+
+const Entry* ListModel::SelectedEntry() const {
+  return rows_.empty() ? nullptr : &Row(selected_);
+}
+
+void ListModel::Select(std::size_t row) {
+  if (rows_.empty()) return;
+  selected_ = std::min(row, rows_.size() - 1);
+  Scroll();
+}
+
+void ListModel::MoveBy(long delta) {
+  if (rows_.empty()) return;
+  long last = static_cast<long>(rows_.size()) - 1;
+  long to = std::clamp(static_cast<long>(selected_) + delta, 0L, last);
+  Select(static_cast<std::size_t>(to));
+}
+
+void ListModel::Home() {
+  Select(0);
+}
+
+void ListModel::End() {
+  if (!rows_.empty()) Select(rows_.size() - 1);
+}
+
+void ListModel::SetViewHeight(std::size_t rows) {
+  view_height_ = std::max<std::size_t>(rows, 1);
+  Scroll();
+}
+
+void ListModel::SetFilter(std::string text) {
+  std::optional<std::size_t> keep;
+  if (!rows_.empty()) keep = rows_[selected_];
+  filter_ = std::move(text);
+  Refilter(keep);
+}
+
+ListModel::Result ListModel::Activate() {
+  Result result;
+  const Entry* e = SelectedEntry();
+  if (e == nullptr) return result;
+  switch (e->kind) {
+    case EntryKind::kFile:
+      result.file = true;
+      return result;
+    case EntryKind::kParent:
+      if (!Back()) result.error = "there is no way up from here";
+      return result;
+    default:
+      break;
+  }
+  result.error = nav_.Enter(rows_[selected_]);
+  if (result.error.empty()) {
+    filter_.clear();
+    Relist(std::nullopt);
+  }
+  return result;
+}
+
+bool ListModel::Back() {
+  std::optional<std::string> left = nav_.Up();
+  if (!left) return false;
+  filter_.clear();
+  std::optional<std::size_t> select;
+  const auto& entries = nav_.Here().Entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind != EntryKind::kParent && entries[i].name == *left) {
+      select = i;
+      break;
+    }
+  }
+  Relist(select);
+  return true;
+}
+
+EntryBytes ListModel::ReadSelected() {
+  if (rows_.empty()) {
+    EntryBytes none;
+    none.error = "nothing is selected";
+    return none;
+  }
+  return Read(selected_);
+}
+
+EntryBytes ListModel::Read(std::size_t row) {
+  return nav_.Here().Read(rows_.at(row));
+}
+
+void ListModel::Relist(std::optional<std::size_t> select_entry) {
+  details_.clear();
+  selected_ = 0;
+  top_ = 0;
+  Refilter(select_entry);
+}
+
+void ListModel::Refilter(std::optional<std::size_t> keep_entry) {
+  std::string folded = filter_;
+  for (char& c : folded) c = Folded(c);
+  rows_.clear();
+  const auto& entries = nav_.Here().Entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind == EntryKind::kParent ? filter_.empty() : Holds(entries[i].name, folded))
+      rows_.push_back(i);
+  }
+  selected_ = 0;
+  if (keep_entry) {
+    auto at = std::find(rows_.begin(), rows_.end(), *keep_entry);
+    if (at != rows_.end()) selected_ = static_cast<std::size_t>(at - rows_.begin());
+  }
+  Scroll();
+}
+
+void ListModel::Scroll() {
+  if (rows_.empty()) {
+    selected_ = top_ = 0;
+    return;
+  }
+  if (selected_ < top_) top_ = selected_;
+  if (selected_ >= top_ + view_height_) top_ = selected_ - view_height_ + 1;
+  // No blank rows below the last entry while there are rows above the view.
+  if (rows_.size() >= view_height_)
+    top_ = std::min(top_, rows_.size() - view_height_);
+  else
+    top_ = 0;
+}
+
+}  // namespace browse

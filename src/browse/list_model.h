@@ -1,0 +1,80 @@
+// The list as the views see it: the current level's entries after the name filter, the selected
+// row and the first row in view, and the details (size, SAUCE) of the rows in view, read when
+// first asked for and kept. No terminal here: views draw from it and feed it keys' meanings.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browse/entry.h"
+#include "browse/navigator.h"
+#include "formats/archive.h"
+
+namespace browse {
+
+class ListModel {
+ public:
+  explicit ListModel(formats::ArchiveLimits limits = {});
+
+  struct Result {
+    std::string error;  // shown in a message box; the list stays as it was
+    bool file = false;  // the selection is a file the program should show in full
+  };
+  // Starts at PATH (see Navigator::Open); a plain file is selected and `file` set.
+  Result Open(const std::string& path);
+
+  // Where the list is and why it may be empty.
+  const std::string& Title() const;
+  const std::string& ListingError() const;
+  bool AtStart() const { return nav_.AtStart(); }
+
+  // Rows after the filter.
+  std::size_t RowCount() const { return rows_.size(); }
+  const Entry& Row(std::size_t row) const;
+  // Size and SAUCE of a row, read on first request together with the other unread rows in view.
+  const EntryDetails& Details(std::size_t row);
+
+  // Selection and scrolling; the selection always stays in view.
+  std::optional<std::size_t> Selected() const;
+  const Entry* SelectedEntry() const;
+  void Select(std::size_t row);
+  void MoveBy(long delta);  // arrows (+-1) and pages (+-ViewHeight()), clamped at the ends
+  void Home();
+  void End();
+  void SetViewHeight(std::size_t rows);
+  std::size_t ViewHeight() const { return view_height_; }
+  std::size_t Top() const { return top_; }
+
+  // Shows only entries whose name holds TEXT (ASCII case ignored); the parent row stays only
+  // while the filter is empty. The selection keeps its entry when it still shows.
+  void SetFilter(std::string text);
+  const std::string& Filter() const { return filter_; }
+
+  // Enter on the selection: a folder or archive opens (error set if it cannot); a file sets
+  // `file`; the parent row goes up.
+  Result Activate();
+  // Up one level with the entry left selected; false when there is no way up.
+  bool Back();
+
+  // The selected row's bytes for the preview, or why there are none.
+  EntryBytes ReadSelected();
+  EntryBytes Read(std::size_t row);
+
+ private:
+  void Relist(std::optional<std::size_t> select_entry);
+  void Refilter(std::optional<std::size_t> keep_entry);
+  void Scroll();
+
+  Navigator nav_;
+  std::vector<std::size_t> rows_;                // entry index of each visible row
+  std::map<std::size_t, EntryDetails> details_;  // by entry index, for this level
+  std::string filter_;
+  std::size_t selected_ = 0;
+  std::size_t top_ = 0;
+  std::size_t view_height_ = 20;
+};
+
+}  // namespace browse

@@ -1,0 +1,51 @@
+// A picture of character/attribute cells of any width, as every loader fills it: the engine's
+// ANSI picture copied out, BIN, XBin, PCBoard and plain text alike. The browser draws it and the
+// converter writes it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace formats {
+
+struct Canvas {
+  int width = 80;
+  int height = 0;
+  // width * height cells, row after row, two bytes each: character, attribute.
+  std::vector<std::uint8_t> cells;
+  // Attribute of cells past the picture (blank rows below it, columns right of it).
+  std::uint8_t fill_attr = 7;
+  // Attribute bit 7: the bright half of the background (iCE) instead of blink.
+  bool ice = false;
+  // Letter spacing in pixels, 8 or 9 (9: the line-drawing glyphs 0xC0-0xDF repeat their eighth
+  // column).
+  int letter_spacing = 8;
+  // An XBin palette: colour i of the attribute as 0xRRGGBB; none means the VGA palette.
+  std::optional<std::array<std::uint32_t, 16>> palette;
+  // What the picture could not show, for an info panel (e.g. "custom font, 16 lines, not drawn").
+  std::string note;
+
+  std::uint8_t Char(int x, int y) const { return cells[Index(x, y)]; }
+  std::uint8_t Attr(int x, int y) const { return cells[Index(x, y) + 1]; }
+  // Makes the picture w x h: cells inside both the old and the new size stay, the others are
+  // blanks in fill_attr.
+  void Resize(int w, int h);
+
+ private:
+  std::size_t Index(int x, int y) const {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)) *
+           2;
+  }
+};
+
+// The VGA palette's 16 colours as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+}  // namespace formats

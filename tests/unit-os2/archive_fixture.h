@@ -1,0 +1,73 @@
+// Packs made in the tests through libarchive's writer: zip (deflated or stored), 7z, tar.gz.
+#pragma once
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class PackFormat { kZip, kZipStored, k7z, kTarGz };
+
+struct PackEntry {
+  std::string name;
+  std::string data;
+  bool folder = false;
+};
+
+inline std::vector<std::uint8_t> MakePack(PackFormat format,
+                                          const std::vector<PackEntry>& entries) {
+  archive* a = archive_write_new();
+  switch (format) {
+    case PackFormat::kZip:
+      archive_write_set_format_zip(a);
+      break;
+    case PackFormat::kZipStored:
+      archive_write_set_format_zip(a);
+      archive_write_set_format_option(a, "zip", "compression", "store");
+      break;
+    case PackFormat::k7z:
+      archive_write_set_format_7zip(a);
+      break;
+    case PackFormat::kTarGz:
+      archive_write_set_format_pax_restricted(a);
+      archive_write_add_filter_gzip(a);
+      break;
+  }
+  // Large enough for every pack the tests make; the writer reports how much it used.
+  std::vector<std::uint8_t> out(8u << 20);
+  std::size_t used = 0;
+  if (archive_write_open_memory(a, out.data(), out.size(), &used) != ARCHIVE_OK)
+    throw std::runtime_error(archive_error_string(a));
+  for (const PackEntry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    archive_entry_set_filetype(entry, e.folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry, e.folder ? 0755 : 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+    archive_entry_set_mtime(entry, 820000000, 0);
+    if (archive_write_header(a, entry) != ARCHIVE_OK)
+      throw std::runtime_error(archive_error_string(a));
+    if (!e.data.empty() && archive_write_data(a, e.data.data(), e.data.size()) !=
+                               static_cast<la_ssize_t>(e.data.size()))
+      throw std::runtime_error(archive_error_string(a));
+    archive_entry_free(entry);
+  }
+  if (archive_write_close(a) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
+  archive_write_free(a);
+  out.resize(used);
+  return out;
+}
+
+// Bytes that do not compress: a fixed pseudo-random sequence.
+inline std::string Noise(std::size_t size, std::uint32_t seed = 1) {
+  std::string s(size, '\0');
+  for (char& c : s) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return s;
+}

@@ -1,0 +1,358 @@
+#include "browse/list_model.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../unit/platform_temp_dir.h"
+#include "archive_fixture.h"
+#include "browse/archive_folder.h"
+
+namespace {
+
+using browse::EntryKind;
+using browse::ListModel;
+
+// A 128-byte SAUCE record with the given title, after a 0x1A.
+std::string WithSauce(const std::string& art, const std::string& title) {
+  std::string r = art + "\x1a" + "SAUCE00";
+  auto field = [&](const std::string& text, std::size_t size) {
+    std::string f = text.substr(0, size);
+    f.resize(size, ' ');
+    r += f;
+  };
+  field(title, 35);
+  field("author", 20);
+  field("group", 20);
+  field("19960704", 8);
+  r += std::string(4, '\0');                        // file size
+  r += std::string("\x01\x01", 2);                  // character, ANSi
+  r += std::string("\x50\x00\x19\x00\0\0\0\0", 8);  // 80 x 25
+  r += std::string(1, '\0');                        // no comments
+  r += std::string(1, '\x01');                      // iCE
+  r += std::string(22, '\0');                       // font name
+  return r;
+}
+
+std::string Text(const std::vector<std::uint8_t>& b) {
+  return std::string(b.begin(), b.end());
+}
+
+std::vector<std::string> Names(const ListModel& m) {
+  std::vector<std::string> names;
+  for (std::size_t r = 0; r < m.RowCount(); ++r) names.push_back(m.Row(r).name);
+  return names;
+}
+
+void SelectName(ListModel& m, const std::string& name) {
+  for (std::size_t r = 0; r < m.RowCount(); ++r) {
+    if (m.Row(r).name == name) return m.Select(r);
+  }
+  FAIL() << "no row " << name;
+}
+
+class BrowseModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir_.path() + "/alpha");
+    std::filesystem::create_directory(dir_.path() + "/Zeta");
+    dir_.MakeFile("b.ans", WithSauce("b art", "Bee"));
+    dir_.MakeFile("A.ans", "plain");
+    dir_.MakeFile("C.txt", "text");
+    auto nested = MakePack(PackFormat::k7z, {{"deep.ans", WithSauce("deep art", "Deep")}});
+    auto pack = MakePack(PackFormat::kZip, {{"inner/one.ans", "one"},
+                                            {"two.ans", WithSauce("two art", "Two")},
+                                            {"nested.7z", Text(nested)}});
+    dir_.MakeFile("pack.zip", Text(pack));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(BrowseModel, ListsTheParentThenFoldersThenTheRestByNameIgnoringCase) {
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  EXPECT_EQ(Names(m), (std::vector<std::string>{"..", "alpha", "Zeta", "A.ans", "b.ans", "C.txt",
+                                                "pack.zip"}));
+  const EntryKind kinds[] = {EntryKind::kParent, EntryKind::kFolder, EntryKind::kFolder,
+                             EntryKind::kFile,   EntryKind::kFile,   EntryKind::kFile,
+                             EntryKind::kArchive};
+  for (std::size_t r = 0; r < m.RowCount(); ++r) EXPECT_EQ(m.Row(r).kind, kinds[r]) << r;
+  EXPECT_EQ(m.Title(), dir_.path());
+  EXPECT_TRUE(m.AtStart());
+}
+
+TEST_F(BrowseModel, TheFilterKeepsNamesHoldingTheTextInAnyCase) {
+  struct Case {
+    std::string filter;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"", {"..", "alpha", "Zeta", "A.ans", "b.ans", "C.txt", "pack.zip"}},
+      {"ANS", {"A.ans", "b.ans"}},
+      {"z", {"Zeta", "pack.zip"}},
+      {".", {"A.ans", "b.ans", "C.txt", "pack.zip"}},
+      {"..", {}},
+      {"nothing", {}},
+  };
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  for (const Case& c : cases) {
+    m.SetFilter(c.filter);
+    EXPECT_EQ(Names(m), c.rows) << c.filter;
+    EXPECT_EQ(m.Selected().has_value(), !c.rows.empty()) << c.filter;
+  }
+}
+
+TEST_F(BrowseModel, TheSelectionKeepsItsEntryWhileTheFilterStillShowsIt) {
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  SelectName(m, "b.ans");
+  m.SetFilter("a");
+  EXPECT_EQ(m.SelectedEntry()->name, "b.ans");
+  m.SetFilter("zeta");
+  EXPECT_EQ(m.SelectedEntry()->name, "Zeta");
+  m.SetFilter("");
+  EXPECT_EQ(m.SelectedEntry()->name, "Zeta");
+}
+
+TEST_F(BrowseModel, MovesClampAtTheEndsAndTheViewFollowsTheSelection) {
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");  // 7 rows
+  m.SetViewHeight(3);
+  struct Step {
+    const char* what;
+    std::function<void(ListModel&)> act;
+    std::size_t selected, top;
+  };
+  const Step steps[] = {
+      {"start", [](ListModel&) {}, 0, 0},
+      {"up at the top", [](ListModel& l) { l.MoveBy(-1); }, 0, 0},
+      {"down twice", [](ListModel& l) { l.MoveBy(2); }, 2, 0},
+      {"down past the view", [](ListModel& l) { l.MoveBy(1); }, 3, 1},
+      {"page down", [](ListModel& l) { l.MoveBy(3); }, 6, 4},
+      {"down at the end", [](ListModel& l) { l.MoveBy(1); }, 6, 4},
+      {"up inside the view", [](ListModel& l) { l.MoveBy(-2); }, 4, 4},
+      {"up past the view", [](ListModel& l) { l.MoveBy(-1); }, 3, 3},
+      {"home", [](ListModel& l) { l.Home(); }, 0, 0},
+      {"end", [](ListModel& l) { l.End(); }, 6, 4},
+      {"a big page up", [](ListModel& l) { l.MoveBy(-100); }, 0, 0},
+      {"select past the end", [](ListModel& l) { l.Select(99); }, 6, 4},
+      {"a taller view", [](ListModel& l) { l.SetViewHeight(10); }, 6, 0},
+  };
+  for (const Step& s : steps) {
+    s.act(m);
+    EXPECT_EQ(*m.Selected(), s.selected) << s.what;
+    EXPECT_EQ(m.Top(), s.top) << s.what;
+  }
+}
+
+TEST_F(BrowseModel, GoesIntoAPackAndAPackInsideItAndBackOutToWhereItCameFrom) {
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  SelectName(m, "pack.zip");
+  ASSERT_EQ(m.Activate().error, "");
+  EXPECT_EQ(m.Title(), dir_.path() + "/pack.zip");
+  EXPECT_EQ(Names(m), (std::vector<std::string>{"..", "inner", "nested.7z", "two.ans"}));
+  EXPECT_EQ(m.Row(2).kind, EntryKind::kArchive);
+  EXPECT_FALSE(m.AtStart());
+
+  SelectName(m, "inner");
+  ASSERT_EQ(m.Activate().error, "");
+  EXPECT_EQ(m.Title(), dir_.path() + "/pack.zip/inner");
+  EXPECT_EQ(Names(m), (std::vector<std::string>{"..", "one.ans"}));
+  m.Select(1);
+  EXPECT_EQ(Text(m.ReadSelected().bytes), "one");
+  m.Select(0);
+  ASSERT_EQ(m.Activate().error, "");  // ".." goes up
+  EXPECT_EQ(m.SelectedEntry()->name, "inner");
+
+  SelectName(m, "nested.7z");
+  ASSERT_EQ(m.Activate().error, "");
+  EXPECT_EQ(m.Title(), dir_.path() + "/pack.zip/nested.7z");
+  EXPECT_EQ(Names(m), (std::vector<std::string>{"..", "deep.ans"}));
+  m.Select(1);
+  auto result = m.Activate();
+  EXPECT_TRUE(result.file);
+  EXPECT_EQ(Text(m.ReadSelected().bytes).substr(0, 8), "deep art");
+  ASSERT_TRUE(m.Details(1).sauce);
+  EXPECT_EQ(m.Details(1).sauce->title, "Deep");
+
+  ASSERT_TRUE(m.Back());
+  EXPECT_EQ(m.SelectedEntry()->name, "nested.7z");
+  ASSERT_TRUE(m.Back());
+  EXPECT_EQ(m.Title(), dir_.path());
+  EXPECT_EQ(m.SelectedEntry()->name, "pack.zip");
+  EXPECT_TRUE(m.AtStart());
+}
+
+TEST_F(BrowseModel, OpeningAPackStartsInsideItAndUpShowsItsFolder) {
+  ListModel m;
+  auto result = m.Open(dir_.path() + "/pack.zip");
+  ASSERT_EQ(result.error, "");
+  EXPECT_FALSE(result.file);
+  EXPECT_EQ(m.Title(), dir_.path() + "/pack.zip");
+  EXPECT_TRUE(m.AtStart());
+  ASSERT_TRUE(m.Back());
+  EXPECT_EQ(m.Title(), dir_.path());
+  EXPECT_EQ(m.SelectedEntry()->name, "pack.zip");
+  EXPECT_TRUE(m.AtStart());
+  ASSERT_TRUE(m.Back());  // and on up the file system
+  EXPECT_EQ(m.Title(), std::filesystem::path(dir_.path()).parent_path().string());
+}
+
+TEST_F(BrowseModel, OpeningAFileListsItsFolderWithTheFileSelected) {
+  ListModel m;
+  auto result = m.Open(dir_.path() + "/C.txt");
+  ASSERT_EQ(result.error, "");
+  EXPECT_TRUE(result.file);
+  EXPECT_EQ(m.Title(), dir_.path());
+  EXPECT_EQ(m.SelectedEntry()->name, "C.txt");
+  EXPECT_EQ(Text(m.ReadSelected().bytes), "text");
+}
+
+TEST_F(BrowseModel, SauceIsReadForTheRowsInViewOnlyAndThenKept) {
+  for (int i = 0; i < 6; ++i)
+    dir_.MakeFile("sauce-" + std::to_string(i) + ".ans",
+                  WithSauce("art", "first " + std::to_string(i)));
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  m.SetFilter("SAUCE-");  // sauce-0.ans .. sauce-5.ans
+  ASSERT_EQ(m.RowCount(), 6u);
+  m.SetViewHeight(2);
+  ASSERT_TRUE(m.Details(0).sauce);
+  EXPECT_EQ(m.Details(0).sauce->title, "first 0");
+  EXPECT_EQ(m.Details(0).size, WithSauce("art", "first 0").size());
+  // Rewritten after the view was read: the rows read keep what they had, the others were not
+  // read and show the new record.
+  for (int i = 0; i < 6; ++i)
+    dir_.MakeFile("sauce-" + std::to_string(i) + ".ans",
+                  WithSauce("art", "second " + std::to_string(i)));
+  m.End();
+  EXPECT_EQ(m.Details(5).sauce->title, "second 5");
+  EXPECT_EQ(m.Details(4).sauce->title, "second 4");
+  EXPECT_EQ(m.Details(1).sauce->title, "first 1");
+  EXPECT_EQ(m.Details(0).sauce->title, "first 0");
+  EXPECT_EQ(m.Details(2).sauce->title, "second 2");
+}
+
+TEST_F(BrowseModel, FilesWithoutARecordHaveASizeAndNoSauce) {
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  SelectName(m, "A.ans");
+  const auto& d = m.Details(*m.Selected());
+  EXPECT_FALSE(d.sauce);
+  EXPECT_EQ(d.size, 5u);
+  EXPECT_EQ(d.error, "");
+  SelectName(m, "alpha");
+  EXPECT_FALSE(m.Details(*m.Selected()).size);
+}
+
+TEST_F(BrowseModel, WhatCannotBeOpenedIsAMessageAndTheListStays) {
+  dir_.MakeFile("bad.zip", "this is no zip at all");
+  symlink("loop-b", (dir_.path() + "/loop-a").c_str());
+  symlink("loop-a", (dir_.path() + "/loop-b").c_str());
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  const std::size_t rows = m.RowCount();
+
+  SelectName(m, "bad.zip");
+  auto r = m.Activate();
+  EXPECT_NE(r.error, "");
+  EXPECT_EQ(m.Title(), dir_.path());
+  EXPECT_EQ(m.RowCount(), rows);
+  EXPECT_EQ(m.SelectedEntry()->name, "bad.zip");
+
+  SelectName(m, "loop-a");
+  EXPECT_EQ(m.SelectedEntry()->kind, EntryKind::kFile);
+  EXPECT_NE(m.ReadSelected().error, "");
+  EXPECT_NE(m.Details(*m.Selected()).error, "");
+
+  ListModel missing;
+  EXPECT_NE(missing.Open(dir_.path() + "/not-here").error, "");
+  EXPECT_EQ(missing.RowCount(), 0u);
+  EXPECT_NE(missing.ReadSelected().error, "");
+}
+
+TEST_F(BrowseModel, AnUnreadableFolderIsAMessage) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  std::filesystem::create_directory(dir_.path() + "/locked");
+  chmod((dir_.path() + "/locked").c_str(), 0);
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  SelectName(m, "locked");
+  EXPECT_NE(m.Activate().error, "");
+  EXPECT_EQ(m.Title(), dir_.path());
+  EXPECT_NE(ListModel().Open(dir_.path() + "/locked").error, "");
+}
+
+TEST_F(BrowseModel, AnEntryOverTheLimitIsAMessageWhenRead) {
+  formats::ArchiveLimits limits;
+  limits.entry_bytes = 1000;
+  dir_.MakeFile(
+      "bomb.zip",
+      Text(MakePack(PackFormat::kZip, {{"big.ans", std::string(5000, 'x')}, {"small.ans", "ok"}})));
+  ListModel m(limits);
+  ASSERT_EQ(m.Open(dir_.path() + "/bomb.zip").error, "");
+  ASSERT_EQ(Names(m), (std::vector<std::string>{"..", "big.ans", "small.ans"}));
+  m.Select(1);
+  EXPECT_EQ(m.SelectedEntry()->size, 5000u);
+  auto big = m.ReadSelected();
+  EXPECT_NE(big.error, "");
+  EXPECT_TRUE(big.bytes.empty());
+  EXPECT_NE(m.Details(1).error, "");
+  m.Select(2);
+  EXPECT_EQ(Text(m.ReadSelected().bytes), "ok");
+  // Files on disk have the same limit.
+  dir_.MakeFile("huge.ans", std::string(2000, 'x'));
+  ListModel disk(limits);
+  ASSERT_TRUE(disk.Open(dir_.path() + "/huge.ans").file);
+  EXPECT_NE(disk.ReadSelected().error, "");
+}
+
+TEST(BrowsePackTree, NamesBecomeFoldersByTheirPartsButDotDotNamesStayWhole) {
+  struct Case {
+    std::vector<std::string> names;
+    // Each folder as "path/", each file as "path/#index", in any order.
+    std::vector<std::string> tree;
+  };
+  const Case cases[] = {
+      {{"a/b/c.ans"}, {"a/", "a/b/", "a/b/#0"}},
+      {{"dir/", "dir/f", "dir/"}, {"dir/", "dir/#1"}},
+      {{"../../x.ans", "a/../y"}, {"#0", "#1"}},
+      {{"/abs/y", "./z", "a//b"}, {"abs/", "abs/#0", "#1", "a/", "a/#2"}},
+      {{"", "x/"}, {"#0", "x/"}},
+      {{"esc\x1b[2J/f\x07"}, {"esc\x1b[2J/", "esc\x1b[2J/#0"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<formats::ArchiveEntry> entries;
+    for (const auto& n : c.names) {
+      formats::ArchiveEntry e;
+      e.name = n;
+      e.folder = !n.empty() && n.back() == '/';
+      e.index = entries.size();
+      entries.push_back(e);
+    }
+    auto tree = browse::PackTree::Build(entries);
+    std::vector<std::string> got;
+    std::function<void(std::size_t, std::string)> walk = [&](std::size_t node, std::string at) {
+      for (std::size_t f : tree.nodes[node].folders) {
+        got.push_back(at + tree.nodes[f].name + "/");
+        walk(f, at + tree.nodes[f].name + "/");
+      }
+      for (std::size_t i : tree.nodes[node].files) got.push_back(at + "#" + std::to_string(i));
+    };
+    walk(0, "");
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = c.tree;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.names[0];
+  }
+}
+
+}  // namespace
