@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/cell.h"
 
 namespace console {
 
@@ -44,6 +44,16 @@ class Encoder {
   void Forget() {
     col_ = row_ = 0;
     attr_ = -1;
+  }
+  // The cursor and rendition as known, to try two ways of drawing and keep the shorter.
+  struct Known {
+    int col, row, attr;
+  };
+  Known Save() const { return {col_, row_, attr_}; }
+  void Restore(const Known& k) {
+    col_ = k.col;
+    row_ = k.row;
+    attr_ = k.attr;
   }
 
   // Puts the terminal's cursor at (col, row), 1-based, by the shortest sequence.

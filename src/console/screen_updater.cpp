@@ -1,69 +1,83 @@
 #include "console/screen_updater.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace console {
 namespace {
 
 constexpr Cell kBlank{0x20, 0x07};
+static_assert(sizeof(Cell) == 2, "rows are compared and hashed as bytes");
 
+// Eight bytes at a time: a row of a wide screen hashes in a few dozen steps.
 std::uint64_t HashRow(const Cell* row, int width) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (int c = 0; c < width; ++c) {
-    h = (h ^ row[c].ch) * 1099511628211ull;
-    h = (h ^ row[c].attr) * 1099511628211ull;
+  const auto* p = reinterpret_cast<const unsigned char*>(row);
+  std::size_t n = static_cast<std::size_t>(width) * sizeof(Cell);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  auto mix = [&h](std::uint64_t v) {
+    h ^= v * 0xBF58476D1CE4E5B9ull;
+    h = (h << 27 | h >> 37) * 0x94D049BB133111EBull;
+  };
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    mix(v);
   }
-  return h;
+  if (n > 0) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    mix(v ^ 0xFF);
+  }
+  return h ^ (h >> 31);
 }
 
 }  // namespace
 
-bool ScreenUpdater::RowMatches(std::span<const Cell> cells, int row, int shown_row) const {
-  if (new_hash_[static_cast<std::size_t>(row)] != shown_hash_[static_cast<std::size_t>(shown_row)])
-    return false;
-  const auto a = cells.begin() + static_cast<std::ptrdiff_t>(row) * width_;
-  const auto b = shown_.begin() + static_cast<std::ptrdiff_t>(shown_row) * width_;
-  return std::equal(a, a + width_, b);
+void ScreenUpdater::RowsMoved(int n) {
+  hint_n_ = n;
 }
 
-bool ScreenUpdater::Scroll(std::span<const Cell> cells) {
-  const int h = height_, w = width_;
-  if (h < 3) return false;
-  new_hash_.resize(static_cast<std::size_t>(h));
-  shown_hash_.resize(static_cast<std::size_t>(h));
-  std::vector<bool> same(static_cast<std::size_t>(h));
-  int changed = 0;
-  for (int r = 0; r < h; ++r) {
-    new_hash_[static_cast<std::size_t>(r)] = HashRow(&cells[static_cast<std::size_t>(r * w)], w);
-    shown_hash_[static_cast<std::size_t>(r)] = HashRow(&shown_[static_cast<std::size_t>(r * w)], w);
-    same[static_cast<std::size_t>(r)] = RowMatches(cells, r, r);
-    if (!same[static_cast<std::size_t>(r)]) ++changed;
-  }
-  if (changed < 2) return false;
+bool ScreenUpdater::RowMatches(const Cell* cells, int row, int shown_row) const {
+  if (new_hash_[static_cast<std::size_t>(row)] != shown_hash_[static_cast<std::size_t>(shown_row)])
+    return false;
+  const std::size_t w = static_cast<std::size_t>(width_);
+  return std::memcmp(cells + static_cast<std::size_t>(row) * w,
+                     shown_.data() + static_cast<std::size_t>(shown_row) * w,
+                     w * sizeof(Cell)) == 0;
+}
 
-  // The distance whose block of matching rows spares the most rows from being drawn.
-  int best_gain = 0, best_k = 0, best_start = 0, best_end = 0;
-  for (int k = -(h - 1); k <= h - 1; ++k) {
-    if (k == 0) continue;
-    int gain = 0, start = 0;
-    bool in_run = false;
-    for (int r = 0; r < h; ++r) {
-      const int src = r + k;
-      if (src >= 0 && src < h && RowMatches(cells, r, src)) {
-        if (!in_run) start = r, gain = 0, in_run = true;
-        if (!same[static_cast<std::size_t>(r)]) ++gain;
-        if (gain > best_gain) best_gain = gain, best_k = k, best_start = start, best_end = r;
-      } else {
-        in_run = false;
-      }
+int ScreenUpdater::MoveGain(const Cell* cells, int k, int& best_start, int& best_end) const {
+  // Rows already right that a move would push out of place (below the block when moving up,
+  // above it when moving down) must be drawn again: they count against it.
+  auto same_between = [&](int from, int to) {  // rows [from, to)
+    from = std::clamp(from, 0, height_);
+    to = std::clamp(to, 0, height_);
+    return from < to ? same_before_[static_cast<std::size_t>(to)] -
+                           same_before_[static_cast<std::size_t>(from)]
+                     : 0;
+  };
+  int best_gain = 0, gain = 0, start = 0;
+  bool in_run = false;
+  for (int r = 0; r < height_; ++r) {
+    const int src = r + k;
+    if (src >= 0 && src < height_ && RowMatches(cells, r, src)) {
+      if (!in_run) start = r, gain = 0, in_run = true;
+      if (!same_[static_cast<std::size_t>(r)]) ++gain;
+      const int net =
+          gain - (k > 0 ? same_between(r + 1, r + 1 + k) : same_between(start + k, start));
+      if (net > best_gain) best_gain = net, best_start = start, best_end = r;
+    } else {
+      in_run = false;
     }
   }
-  if (best_gain < 2) return false;
+  return best_gain;
+}
 
-  // Rows best_start..best_end show what rows best_start + k .. best_end + k show now.
-  const int k = best_k;
-  const int top = k > 0 ? best_start : best_start + k;
-  const int bottom = k > 0 ? best_end + k : best_end;
+void ScreenUpdater::EmitScroll(int start, int end, int k) {
+  // Rows start..end show what rows start + k .. end + k show now.
+  const int w = width_;
+  const int top = k > 0 ? start : start + k;
+  const int bottom = k > 0 ? end + k : end;
   const int n = k > 0 ? k : -k;
   // The rows that scroll in are blanks in the current background: make it a known one.
   if (enc_.Attr() < 0) enc_.SetRendition(kBlank.attr, kAllFields);
@@ -79,14 +93,82 @@ bool ScreenUpdater::Scroll(std::span<const Cell> cells) {
   enc_.SetPosition(1, 1);
 
   auto row_at = [&](int r) { return shown_.begin() + static_cast<std::ptrdiff_t>(r) * w; };
+  auto hash_at = [&](int r) { return shown_hash_.begin() + r; };
+  const int first_new = k > 0 ? bottom + 1 - n : top;
   if (k > 0) {
     std::copy(row_at(top + n), row_at(bottom + 1), row_at(top));
-    std::fill(row_at(bottom + 1 - n), row_at(bottom + 1), fill);
+    std::copy(hash_at(top + n), hash_at(bottom + 1), hash_at(top));
   } else {
     std::copy_backward(row_at(top), row_at(bottom + 1 - n), row_at(bottom + 1));
-    std::fill(row_at(top), row_at(top + n), fill);
+    std::copy_backward(hash_at(top), hash_at(bottom + 1 - n), hash_at(bottom + 1));
   }
-  return true;
+  std::fill(row_at(first_new), row_at(first_new + n), fill);
+  std::fill(hash_at(first_new), hash_at(first_new + n), HashRow(&*row_at(first_new), w));
+}
+
+void ScreenUpdater::Scroll(const Cell* cells, int changed) {
+  const int h = height_;
+  if (h < 3 || changed < 2) return;
+  int best_gain = 0, best_k = 0, best_start = 0, best_end = 0;
+  // The move whoever drew the screen reported is the likely one; others are searched only when
+  // it spares little.
+  if (hint_n_ != 0 && hint_n_ > -h && hint_n_ < h)
+    best_gain = MoveGain(cells, hint_n_, best_start, best_end), best_k = hint_n_;
+  if (best_gain * 2 < changed) {
+    for (int k = -(h - 1); k <= h - 1; ++k) {
+      if (k == 0 || k == hint_n_) continue;
+      int start = 0, end = 0;
+      const int gain = MoveGain(cells, k, start, end);
+      if (gain > best_gain) best_gain = gain, best_k = k, best_start = start, best_end = end;
+    }
+  }
+  // Every row spared would have cost at least a byte per cell; the scroll costs about 20 bytes.
+  if (best_gain < 2 || best_gain * width_ <= 24) return;
+  EmitScroll(best_start, best_end, best_k);
+}
+
+void ScreenUpdater::DrawCells(const Cell* row, int r, int from, int to, bool only_changed) {
+  const Cell* shown =
+      shown_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width_);
+  for (int c = from; c <= to; ++c) {
+    if (only_changed && enc_.SameLook(row[c], shown[c])) continue;
+    enc_.Draw(c + 1, r + 1, row[c], c == width_ - 1);
+  }
+}
+
+void ScreenUpdater::DrawRow(const Cell* row, int r) {
+  const Cell* shown =
+      shown_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width_);
+  int first = -1, last = -1, runs = 0;
+  for (int c = 0; c < width_; ++c) {
+    if (enc_.SameLook(row[c], shown[c])) continue;
+    if (last != c - 1 || first < 0) ++runs;
+    if (first < 0) first = c;
+    last = c;
+  }
+  if (first < 0) return;
+  std::string& out = enc_.Out();
+  const std::size_t base = out.size();
+  const Encoder::Known before = enc_.Save();
+  DrawCells(row, r, first, last, true);
+  if (runs == 1 && first == 0) return;
+  // Jumps over short gaps may cost more than the gap's cells: try the row drawn through, from
+  // the first changed cell and from the row's start, and keep the shortest.
+  scratch_.assign(out, base, std::string::npos);
+  Encoder::Known best = enc_.Save();
+  for (const int from : {first, 0}) {
+    if (from == first && runs == 1) continue;
+    out.resize(base);
+    enc_.Restore(before);
+    DrawCells(row, r, from, last, false);
+    if (out.size() - base < scratch_.size()) {
+      scratch_.assign(out, base, std::string::npos);
+      best = enc_.Save();
+    }
+  }
+  out.resize(base);
+  out += scratch_;
+  enc_.Restore(best);
 }
 
 const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width, int height,
@@ -94,26 +176,45 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
   enc_.Out().clear();
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (cells.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t h = static_cast<std::size_t>(height);
+  if (cells.size() < w * h) {
+    hint_n_ = 0;
     return enc_.Out();
+  }
   if (!valid_ || width != width_ || height != height_) {
     width_ = width;
     height_ = height;
-    shown_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlank);
+    shown_.assign(w * h, kBlank);
+    shown_hash_.assign(h, HashRow(shown_.data(), width));
     enc_.Forget();
     enc_.SetRendition(kBlank.attr, kAllFields);
     enc_.Append("\x1b[2J");
     valid_ = true;
-  } else if (scrolling_) {
-    Scroll(cells);
   }
-  for (int r = 0; r < height_; ++r) {
-    for (int c = 0; c < width_; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r * width_ + c);
-      // A cell that looks the same is taken as the new one too, so rows compare exactly.
-      if (!enc_.SameLook(cells[i], shown_[i])) enc_.Draw(c + 1, r + 1, cells[i], c == width_ - 1);
-      shown_[i] = cells[i];
-    }
+  new_hash_.resize(h);
+  same_.resize(h);
+  same_before_.resize(h + 1);
+  int changed = 0;
+  same_before_[0] = 0;
+  for (std::size_t r = 0; r < h; ++r) {
+    const Cell* row = cells.data() + r * w;
+    const bool same = std::memcmp(row, shown_.data() + r * w, w * sizeof(Cell)) == 0;
+    same_[r] = same;
+    same_before_[r + 1] = same_before_[r] + (same ? 1 : 0);
+    new_hash_[r] = same ? shown_hash_[r] : HashRow(row, width);
+    if (!same) ++changed;
+  }
+  if (scrolling_) Scroll(cells.data(), changed);
+  hint_n_ = 0;
+  for (std::size_t r = 0; r < h; ++r) {
+    const Cell* row = cells.data() + r * w;
+    Cell* shown = shown_.data() + r * w;
+    if (shown_hash_[r] == new_hash_[r] && std::memcmp(row, shown, w * sizeof(Cell)) == 0) continue;
+    DrawRow(row, static_cast<int>(r));
+    // A cell that looks the same is taken as the new one too, so rows compare exactly.
+    std::memcpy(shown, row, w * sizeof(Cell));
+    shown_hash_[r] = new_hash_[r];
   }
   if (cursor_visible && width_ > 0 && height_ > 0) {
     enc_.MoveTo(std::clamp(cursor_x, 0, width_ - 1) + 1, std::clamp(cursor_y, 0, height_ - 1) + 1);

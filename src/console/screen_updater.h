@@ -1,7 +1,9 @@
 // Keeps a terminal equal to a screen of cells by sending only what differs from what it shows.
 // A block of full-width rows that moved up or down (a picture scrolled by a row or a page) is
-// moved by the terminal itself, inside a scrolling region, before the rest is compared. Pure: it
-// returns bytes and touches no terminal.
+// moved by the terminal itself, inside a scrolling region, before the rest is compared. Each
+// changed row is sent as its changed cells or repainted, whichever is shorter, so an update never
+// costs more than repainting the rows that changed. Pure: it returns bytes and touches no
+// terminal.
 #pragma once
 
 #include <cstdint>
@@ -32,23 +34,40 @@ class ScreenUpdater {
     cursor_ = -1;
   }
 
+  // Says that whoever drew the next screen moved rows up by n (down for a negative n): the next
+  // update tries that move first and searches for another only when it spares little. Without a
+  // hint the rows' hashes find the move.
+  void RowsMoved(int n);
+
   // The bytes that make the terminal show cells (width x height, row after row) with the cursor
   // hidden or at the 0-based (cursor_x, cursor_y). Valid until the next call.
   const std::string& Update(std::span<const Cell> cells, int width, int height, bool cursor_visible,
                             int cursor_x, int cursor_y);
 
  private:
-  // Scrolls the longest block of rows that moved by the same distance; false when none did.
-  bool Scroll(std::span<const Cell> cells);
-  bool RowMatches(std::span<const Cell> cells, int row, int shown_row) const;
+  // Scrolls the block of rows that moved by the same distance and spares the most drawing.
+  void Scroll(const Cell* cells, int changed);
+  // Counts the rows of top..bottom that the move by k would spare from drawing; -1 when a row
+  // of the block does not match.
+  int MoveGain(const Cell* cells, int k, int& start, int& end) const;
+  bool RowMatches(const Cell* cells, int row, int shown_row) const;
+  void EmitScroll(int top, int bottom, int k);
+  // Sends one row that differs from what the terminal shows.
+  void DrawRow(const Cell* row, int r);
+  void DrawCells(const Cell* row, int r, int from, int to, bool only_changed);
 
   Encoder enc_;
   std::vector<Cell> shown_;
-  std::vector<std::uint64_t> new_hash_, shown_hash_;
+  // Hashes of the rows the terminal shows, kept from update to update, and of the new rows.
+  std::vector<std::uint64_t> shown_hash_, new_hash_;
+  std::vector<std::uint8_t> same_;
+  std::vector<int> same_before_;  // rows above r that need no drawing
+  std::string scratch_;
   int width_ = 0, height_ = 0;
   bool valid_ = false;
   bool scrolling_ = true;
   int cursor_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  int hint_n_ = 0;
 };
 
 }  // namespace console

@@ -31,6 +31,10 @@ class TerminalDriver {
   virtual void Show(std::span<const Cell> cells, int width, int height, bool cursor_visible,
                     int cursor_x, int cursor_y) = 0;
 
+  // Says that rows of the next screen moved up by n (down for a negative n) since the last Show,
+  // so it can move them on the terminal without searching for the move.
+  virtual void RowsMoved(int n) { (void)n; }
+
   // Forgets what the terminal shows, so the next Show sends every cell (after a resume, or when
   // something else may have drawn on the terminal).
   virtual void Invalidate() = 0;

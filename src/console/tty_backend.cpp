@@ -32,7 +32,8 @@ bool QueryCursor(int fd, int& col, int& row) {
   char reply[64];
   std::size_t have = 0;
   int waited_ms = 0;
-  while (waited_ms < 200 && have < sizeof reply) {
+  // Up to the answer's R, however late it comes within the bound.
+  while (waited_ms < tty::kAnswerWaitMs && have < sizeof reply) {
     struct pollfd p {
       fd, POLLIN, 0
     };
@@ -70,6 +71,9 @@ TtyBackend::TtyBackend(int fd)
       generation_(tty::Generation()) {}
 
 void TtyBackend::Write(std::string_view bytes) {
+  // Not while the program is in the background: the console draws its screen again when a
+  // continue gives the terminal back.
+  if (fd_ == tty::Fd() && !tty::Owned()) return;
   // A terminal that has gone away ends the program: nothing may spin writing into it.
   if (!tty::WriteAll(fd_, bytes.data(), bytes.size()))
     RunError(101, ImageOffset(__builtin_return_address(0)));
@@ -148,6 +152,7 @@ Console& StartConsole(int max_width) {
     width = ws.ws_col;
     height = ws.ws_row;
   }
+  tty::ClampSize(width, height);
   if (max_width > 0) width = std::min(width, max_width);
 
   int col = 1, row = 1;

@@ -49,6 +49,7 @@ TtyDriver::~TtyDriver() {
 void TtyDriver::Start() {
   if (active_) return;
   active_ = true;
+  input_closed_ = false;
   // Ctrl-C ends the program at once, even in the 16-bit profile, whose player only notes it.
   tty::RestoreInterruptAction();
   mode_before_ = tty::CurrentInputMode();
@@ -69,6 +70,7 @@ bool TtyDriver::ReadSize() {
     w = ws.ws_col;
     h = ws.ws_row;
   }
+  tty::ClampSize(w, h);
   const bool changed = w != width_ || h != height_;
   width_ = w;
   height_ = h;
@@ -85,8 +87,12 @@ std::uint32_t TtyDriver::NowMs() const {
 std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
   std::vector<InputEvent> events;
   const std::uint32_t start = NowMs();
-  const bool reads = tty::Interactive();
+  // Without a controlling terminal keys come from standard input.
+  const bool from_terminal = tty::Controlling();
+  const int in = from_terminal ? fd_ : STDIN_FILENO;
   for (;;) {
+    // Never from the background: the shell reads the terminal then.
+    const bool reads = from_terminal ? tty::Interactive() && tty::Owned() : !input_closed_;
     const std::uint32_t now = NowMs();
     const std::uint32_t waited = now - start;
     int wait = timeout_ms < 0 ? -1
@@ -98,7 +104,7 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
       const int left = since >= kEscapeMs ? 0 : kEscapeMs - static_cast<int>(since);
       if (wait < 0 || left < wait) wait = left;
     }
-    struct pollfd fds[2] = {{wake_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+    struct pollfd fds[2] = {{wake_[0], POLLIN, 0}, {in, POLLIN, 0}};
     const int ready = poll(fds, reads ? 2 : 1, wait);
     if (ready < 0 && errno != EINTR) break;
 
@@ -113,10 +119,18 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
       }
     }
     if (ready > 0 && reads && fds[1].revents) {
-      if (!(fds[1].revents & POLLIN)) TerminalGone();
       char buf[4096];
-      const ssize_t k = read(fd_, buf, sizeof buf);
-      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) TerminalGone();
+      const ssize_t k = (fds[1].revents & POLLIN) ? read(in, buf, sizeof buf) : 0;
+      if (!from_terminal && k <= 0 && (k == 0 || (errno != EINTR && errno != EAGAIN))) {
+        // Input closed: the user can type nothing more, so it ends as Esc would.
+        input_closed_ = true;
+        decoder_.Feed("\x1b", events);
+        decoder_.Timeout(events);
+      } else if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN && errno != EIO)) {
+        TerminalGone();
+      } else if (k < 0 && errno == EIO && tty::Owned()) {
+        TerminalGone();  // a hang-up, not a read from the background
+      }
       if (k > 0) {
         const std::size_t first = events.size();
         decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(k)), events);

@@ -33,6 +33,7 @@ class TtyDriver final : public TerminalDriver {
   void Show(std::span<const Cell> cells, int width, int height, bool cursor_visible, int cursor_x,
             int cursor_y) override;
   void Invalidate() override { updater_.Invalidate(); }
+  void RowsMoved(int n) override { updater_.RowsMoved(n); }
   std::uint32_t NowMs() const override;
   void Shutdown() override;
 
@@ -44,6 +45,7 @@ class TtyDriver final : public TerminalDriver {
   int wake_[2] = {-1, -1};
   int width_ = 80, height_ = 25;
   bool active_ = false;
+  bool input_closed_ = false;
   tty::InputMode mode_before_ = tty::InputMode::kAsFound;
   std::uint32_t last_byte_ms_ = 0;
   InputDecoder decoder_;

@@ -17,6 +17,7 @@ namespace {
 
 int fd = -1;
 bool interactive = false;
+bool controlling = false;
 struct termios found_modes, quiet_modes, raw_modes;
 std::atomic<int> input_mode{static_cast<int>(InputMode::kAsFound)};
 
@@ -62,13 +63,13 @@ const struct termios* ModesFor(int mode) {
   }
 }
 
-// Reads and drops what the terminal sends for a short while, until an answer to the cursor query
-// has gone by: a late answer must not reach the shell as typed text.
+// Reads and drops what the terminal sends until an answer to the cursor query has gone by (its
+// R), for at most kAnswerWaitMs: a late answer must not reach the shell as typed text.
 void DrainLateAnswer() {
   if (!query_unanswered.exchange(false) || fd < 0) return;
   char buf[256];
   char last = 0;
-  for (int waited = 0; waited < 100;) {
+  for (int waited = 0; waited < kAnswerWaitMs;) {
     struct pollfd p {
       fd, POLLIN, 0
     };
@@ -91,6 +92,12 @@ void DrainLateAnswer() {
 
 bool Foreground() {
   return tcgetpgrp(fd) == getpgrp();
+}
+
+// A read or a mode change from the background: the terminal is not ours until a continue finds
+// us in the foreground. The call that raised it fails instead of stopping the program.
+void OnBackgroundAccess(int) {
+  suspended.store(true);
 }
 
 void OnStop(int) {
@@ -139,6 +146,13 @@ void InstallJobControl() {
   }
   sa.sa_handler = OnContinue;
   sigaction(SIGCONT, &sa, nullptr);
+  // No restart: the read or mode change that raised it gives up.
+  sa.sa_flags = 0;
+  sa.sa_handler = OnBackgroundAccess;
+  for (int sig : {SIGTTIN, SIGTTOU}) {
+    sigaction(sig, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
+  }
 }
 
 void FinalHandBack() {
@@ -152,6 +166,7 @@ int Open() {
   if (fd >= 0) return fd;
   int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   fd = opened >= 0 ? opened : STDOUT_FILENO;
+  controlling = opened >= 0;
   if (isatty(fd) == 1 && tcgetattr(fd, &found_modes) == 0) {
     interactive = true;
     quiet_modes = found_modes;
@@ -178,9 +193,29 @@ bool Interactive() {
   return interactive;
 }
 
+bool Controlling() {
+  return controlling;
+}
+
+void ClampSize(int& width, int& height) {
+  width = width < 1 ? 1 : width > kMaxSide ? kMaxSide : width;
+  height = height < 1 ? 1 : height > kMaxSide ? kMaxSide : height;
+}
+
 void SetInputMode(InputMode mode) {
   input_mode.store(static_cast<int>(mode));
-  if (interactive) tcsetattr(fd, TCSANOW, ModesFor(static_cast<int>(mode)));
+  // In the background the mode waits for the continue that takes the terminal back.
+  if (interactive && Owned()) tcsetattr(fd, TCSANOW, ModesFor(static_cast<int>(mode)));
+}
+
+bool Owned() {
+  if (!interactive) return true;
+  if (suspended.load()) return false;
+  // A terminal that cannot say (hung up) is left to the write, which then fails for good.
+  const pid_t group = tcgetpgrp(fd);
+  if (group < 0 || group == getpgrp()) return true;
+  suspended.store(true);
+  return false;
 }
 
 InputMode CurrentInputMode() {
@@ -252,12 +287,16 @@ bool WriteAll(int to, const char* p, std::size_t n) {
 }
 
 void Write(std::string_view bytes) {
+  // Not the terminal's foreground job: the shell's screen is not ours to draw on. Whoever draws
+  // draws everything again when a continue gives the terminal back.
+  if (!Owned()) return;
   if (!WriteAll(fd, bytes.data(), bytes.size()))
     RunError(101, ImageOffset(__builtin_return_address(0)));
 }
 
 void HandBack(bool for_stop) {
-  if (fd < 0) return;
+  // A stop already handed it back, and since then it has not been ours.
+  if (fd < 0 || (!for_stop && suspended.load())) return;
   Bytes b;
   if (alternate_on.load()) {
     b.Put("\x1b[?1049l");  // the terminal puts the main screen's cursor back too

@@ -18,6 +18,14 @@ int Open();
 int Fd();
 // Whether the descriptor is a terminal whose modes were saved.
 bool Interactive();
+// Whether it is the controlling terminal (else standard output, and input is standard input).
+bool Controlling();
+
+// The largest width or height taken from a terminal: a larger one (a window size set by hand to
+// tens of thousands) is clamped to it, so a screen's cell count stays far inside an int and its
+// buffers inside memory.
+inline constexpr int kMaxSide = 2048;
+void ClampSize(int& width, int& height);
 
 enum class InputMode { kAsFound, kQuiet, kRaw };
 // kQuiet: no echo, no line input (typed keys never land on the picture); kRaw: besides, every
@@ -50,8 +58,15 @@ void Wake(char why);
 // Writes all bytes to fd; false when the write fails for good (the terminal is gone). Waits while
 // the terminal cannot take more.
 bool WriteAll(int fd, const char* data, std::size_t size);
-// Writes to the terminal; a write that fails for good ends the program through the termination
-// chain with run-time error 101 (the run-time's disk write error).
+// Whether the terminal is the program's to read and write now: the program is in the terminal's
+// foreground process group and has taken the terminal back after its last stop. Always true
+// without a terminal.
+bool Owned();
+// How long a cursor position answer is waited for, at start and before the hand-back.
+inline constexpr int kAnswerWaitMs = 1000;
+
+// Writes to the terminal when the program owns it (see Owned); a write that fails for good ends the
+// program through the termination chain with run-time error 101 (the run-time's disk write error).
 void Write(std::string_view bytes);
 
 // Hands the terminal back: mouse off, main screen, colours, autowrap, input mode as found, a late

@@ -71,8 +71,9 @@ std::uint8_t* AllocateBlock(std::size_t size, bool large) {
 // the system too), and pictures are often loaded again (animations clear the picture many times,
 // a program may load many pictures). The engine runs on the program's one thread.
 std::vector<TLineCollection::Block>& TLineCollection::SpareBlocks(bool large) {
-  static std::vector<Block> small_spare;
-  static std::vector<Block> large_spare;
+  // One store per thread, so pictures may be loaded on several threads at once.
+  thread_local std::vector<Block> small_spare;
+  thread_local std::vector<Block> large_spare;
   return large ? large_spare : small_spare;
 }
 

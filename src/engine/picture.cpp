@@ -70,6 +70,10 @@ std::uint8_t Rendition(std::uint8_t attr, profile::Int p) {
 
 }  // namespace
 
+std::uint8_t RenditionAttr(std::uint8_t attr, profile::Int parameter) {
+  return Rendition(attr, parameter);
+}
+
 TParserState& ProgramParserState() {
   static TParserState state;
   return state;
@@ -366,50 +370,60 @@ void TPicture::LoadFile(const ByteString& file_name) {
   ClearPicture();
   // True exactly when the previous byte broke the line: it swallows one CR or LF after it.
   bool line_end = false;
-  // The bytes are taken a buffer at a time rather than by one read each, a run of text is
-  // written in one go and complete sequences are read where they stand; all of it gives what
-  // feeding the bytes one by one gives.
+  // The bytes are taken a buffer at a time rather than by one read each.
   for (;;) {
     const std::span<const std::uint8_t> buffered = stream.Peek();
     if (buffered.empty()) return;
-    const std::uint8_t* p = buffered.data();
-    const std::uint8_t* const end = p + buffered.size();
-    while (p < end) {
-      if (state_.SeqState == 0) {
-        p = Ground(p, end, line_end);
-        if (p == end) break;
-      }
-      const std::uint8_t ch = *p;
-      if (ch == kEndOfFile) return;
-      if (ch == kCr || ch == kLf) {
-        LineEnd(line_end);
-        ++p;
-        continue;
-      }
-      line_end = false;
-      if (state_.SeqState != 2) {
-        InterpretByte(ch);
-        ++p;
-        continue;
-      }
-      // Inside a sequence: its parameters, then the byte that ends them, unless that is a line
-      // end or the end-of-file mark, which the loop sees to first.
-      const std::uint8_t* params_end = p;
-      while (params_end < end && IsParameterByte(*params_end)) ++params_end;
-      const auto count = static_cast<std::size_t>(params_end - p);
-      ByteString& params = state_.SeqParams;
-      if (count <= 16 && end - p >= 16 && params.size() + 16 <= ByteString::kCapacity) {
-        // The usual short parameters: one fixed-size copy past the text's end, cut by its length.
-        std::memcpy(params.data() + params.size(), p, 16);
-        params.set_size(params.size() + count);
-      } else {
-        params.append(p, count);
-      }
-      p = params_end;
-      if (p < end && *p != kCr && *p != kLf && *p != kEndOfFile) SequenceByte(*p++);
-    }
+    if (!ReadBuffer(buffered.data(), buffered.data() + buffered.size(), line_end)) return;
     stream.Skip(buffered.size());
   }
+}
+
+void TPicture::LoadBytes(std::span<const std::uint8_t> bytes) {
+  TextAttr = 7;
+  ClearPicture();
+  bool line_end = false;
+  ReadBuffer(bytes.data(), bytes.data() + bytes.size(), line_end);
+}
+
+// A run of text is written in one go and complete sequences are read where they stand; all of it
+// gives what feeding the bytes one by one gives, wherever the buffers end.
+bool TPicture::ReadBuffer(const std::uint8_t* p, const std::uint8_t* const end, bool& line_end) {
+  while (p < end) {
+    if (state_.SeqState == 0) {
+      p = Ground(p, end, line_end);
+      if (p == end) break;
+    }
+    const std::uint8_t ch = *p;
+    if (ch == kEndOfFile) return false;
+    if (ch == kCr || ch == kLf) {
+      LineEnd(line_end);
+      ++p;
+      continue;
+    }
+    line_end = false;
+    if (state_.SeqState != 2) {
+      InterpretByte(ch);
+      ++p;
+      continue;
+    }
+    // Inside a sequence: its parameters, then the byte that ends them, unless that is a line
+    // end or the end-of-file mark, which the loop sees to first.
+    const std::uint8_t* params_end = p;
+    while (params_end < end && IsParameterByte(*params_end)) ++params_end;
+    const auto count = static_cast<std::size_t>(params_end - p);
+    ByteString& params = state_.SeqParams;
+    if (count <= 16 && end - p >= 16 && params.size() + 16 <= ByteString::kCapacity) {
+      // The usual short parameters: one fixed-size copy past the text's end, cut by its length.
+      std::memcpy(params.data() + params.size(), p, 16);
+      params.set_size(params.size() + count);
+    } else {
+      params.append(p, count);
+    }
+    p = params_end;
+    if (p < end && *p != kCr && *p != kLf && *p != kEndOfFile) SequenceByte(*p++);
+  }
+  return true;
 }
 
 // The ground state, where nearly all of a picture is read: text, line ends and complete

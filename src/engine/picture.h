@@ -33,6 +33,9 @@ void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t
 // before that narrowing, so every length reads as the decimal value modulo 2^width.
 profile::Int NextParam(ByteString& text);
 
+// The attribute after one parameter of ESC [ ... m; parameters without a meaning change nothing.
+std::uint8_t RenditionAttr(std::uint8_t attr, profile::Int parameter);
+
 class TPicture {
  public:
   // A picture of two empty rows, cursor at column 1, row 1, attributes 7, margins 80 x 25.
@@ -69,6 +72,8 @@ class TPicture {
   // The parser. LoadFile reads a whole file into the picture; a file that cannot be opened or read
   // leaves an empty or partial picture, without a word. The view redraws itself afterwards.
   void LoadFile(const ByteString& file_name);
+  // Reads bytes held in memory into the picture exactly as LoadFile reads a file holding them.
+  void LoadBytes(std::span<const std::uint8_t> bytes);
   void InterpretByte(std::uint8_t ch);
   void SequenceByte(std::uint8_t ch);
   void EndSequence();
@@ -101,6 +106,8 @@ class TPicture {
     if (!line_end) LineBreak();
     line_end = !line_end;
   }
+  // Reads a buffer's bytes on from where the last buffer ended; false at the end-of-file mark.
+  bool ReadBuffer(const std::uint8_t* p, const std::uint8_t* end, bool& line_end);
   const std::uint8_t* Ground(const std::uint8_t* p, const std::uint8_t* end, bool& line_end);
   const std::uint8_t* QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
                                     const std::uint8_t* end);

@@ -60,6 +60,10 @@ class TGroup : public TView {
   std::uint16_t EndState = 0;
   int LockCount = 0;
 
+  // A view scrolled its rows up by n (down for a negative n): on the top group, a hint for
+  // sending the screen.
+  virtual void ScreenRowsMoved(int n) { (void)n; }
+
  protected:
   // The screen this group stands for, when it is the top of the view tree: its cells (width x
   // height, as large as the group) or null. A write marks the screen changed.

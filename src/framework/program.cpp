@@ -132,7 +132,7 @@ bool TProgram::Translate(const console::InputEvent& in, TEvent& out) {
       last_down_where_ = where;
       last_down_buttons_ = in.buttons;
       last_down_when_ = when;
-      buttons_ |= in.buttons;
+      buttons_ = in.buttons;
       mouse_where_ = where;
       next_auto_ = when + kAutoDelayMs;
       out.What = evMouseDown;
@@ -191,8 +191,9 @@ void TProgram::GetEvent(TEvent& event) {
     event = pending_;
     pending_ = TEvent{};
   } else {
-    // What the last event changed is on the terminal before anything else is read.
-    FlushScreen();
+    // A burst of input already decoded is handled whole and drawn once at its end; a steady
+    // stream of it still shows at least every kMaxDrawDelayMs.
+    if (input_.empty() || driver_.NowMs() - last_flush_ >= kMaxDrawDelayMs) FlushScreen();
     auto next_input = [this, &event](int timeout_ms) {
       if (input_.empty()) {
         auto batch = driver_.Wait(timeout_ms);
@@ -219,10 +220,10 @@ void TProgram::GetEvent(TEvent& event) {
     if (!next_input(0) && !auto_repeat()) {
       Idle();
       FlushScreen();
-      int wait = kIdleWaitMs;
+      int wait = std::clamp(IdleWaitMs(), 1, kMaxIdleWaitMs);
       if (buttons_) {
         const auto left = static_cast<std::int32_t>(next_auto_ - driver_.NowMs());
-        wait = std::clamp(left, 0, kIdleWaitMs);
+        wait = std::clamp(left, 0, wait);
       }
       if (!next_input(wait)) auto_repeat();
     }
@@ -258,6 +259,9 @@ void TProgram::FlushScreen() {
   int x, y;
   FindCursor(visible, x, y);
   if (!screen_dirty_ && visible == cursor_shown_ && x == cursor_x_ && y == cursor_y_) return;
+  last_flush_ = driver_.NowMs();
+  if (rows_moved_ != 0) driver_.RowsMoved(rows_moved_);
+  rows_moved_ = 0;
   driver_.Show(screen_, Size.x, Size.y, visible, x, y);
   screen_dirty_ = false;
   cursor_shown_ = visible;

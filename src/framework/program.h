@@ -35,6 +35,10 @@ class TProgram : public TGroup {
   // The framework's own idle work: the status line follows the help context and views hear of
   // changes to the command set. Called whenever no event waits, in modal loops too.
   virtual void Idle();
+  // How long the idle work may wait before it must run again, in milliseconds (1 to
+  // kMaxIdleWaitMs): input wakes the loop sooner. Work that is due only now and then says so, so
+  // an idle program wakes only when there is something to do.
+  virtual int IdleWaitMs() const { return kIdleWaitMs; }
   virtual void Run();
   virtual void InitScreen();
 
@@ -56,8 +60,12 @@ class TProgram : public TGroup {
   static TMenuBar* MenuBar;
   static int AppPalette;
 
-  // Milliseconds the loop waits for input before it runs the idle work again.
+  // Milliseconds the loop waits for input before it runs the idle work again, unless the idle
+  // work says otherwise, and the longest it may say.
   static constexpr int kIdleWaitMs = 40;
+  static constexpr int kMaxIdleWaitMs = 1000;
+  // A stream of input that never pauses is still drawn this often.
+  static constexpr std::uint32_t kMaxDrawDelayMs = 50;
   // Two clicks at most this far apart make a double click.
   static constexpr std::uint32_t kDoubleClickMs = 400;
   // A held button repeats (evMouseAuto) after this delay, then at this pace.
@@ -67,6 +75,7 @@ class TProgram : public TGroup {
  protected:
   console::Cell* ScreenCells() override { return screen_.data(); }
   void ScreenChanged() override { screen_dirty_ = true; }
+  void ScreenRowsMoved(int n) override { rows_moved_ += n; }
 
  private:
   bool Translate(const console::InputEvent& in, TEvent& out);
@@ -76,6 +85,8 @@ class TProgram : public TGroup {
   console::TerminalDriver& driver_;
   std::vector<console::Cell> screen_;
   bool screen_dirty_ = true;
+  std::uint32_t last_flush_ = 0;
+  int rows_moved_ = 0;
   bool cursor_shown_ = false;
   int cursor_x_ = -1, cursor_y_ = -1;
   TEvent pending_;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "framework/group.h"
+
 namespace {
 constexpr std::array<std::uint8_t, 2> kScrollerPalette = {6, 7};
 }  // namespace
@@ -34,6 +36,11 @@ void TScroller::ScrollDraw() {
   const TPoint d{HScrollBar ? HScrollBar->Value : 0, VScrollBar ? VScrollBar->Value : 0};
   if (d == Delta) return;
   SetCursor(Cursor.x + Delta.x - d.x, Cursor.y + Delta.y - d.y);
+  if (d.x == Delta.x) {
+    TGroup* top = Owner;
+    while (top && top->Owner) top = top->Owner;
+    if (top) top->ScreenRowsMoved(d.y - Delta.y);
+  }
   Delta = d;
   if (DrawLock != 0) {
     DrawFlag = true;

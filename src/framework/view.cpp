@@ -15,8 +15,24 @@ struct Span {
 };
 using Spans = std::vector<Span>;
 
+// The list being built by a clip step. Drawing runs on one thread and a step never nests, so one
+// list serves every step and keeps its capacity: drawing allocates nothing once warm.
+Spans& StepOutput() {
+  static Spans out;
+  out.clear();
+  return out;
+}
+
+// The spans of the row being drawn, emptied and reused likewise.
+Spans& RowSpans(Span first) {
+  static Spans spans;
+  spans.clear();
+  spans.push_back(first);
+  return spans;
+}
+
 void ClipSpans(Spans& spans, int lo, int hi) {
-  Spans out;
+  Spans& out = StepOutput();
   for (Span s : spans) {
     s.a = std::max(s.a, lo);
     s.b = std::min(s.b, hi);
@@ -26,7 +42,7 @@ void ClipSpans(Spans& spans, int lo, int hi) {
 }
 
 void SubtractSpans(Spans& spans, int lo, int hi) {
-  Spans out;
+  Spans& out = StepOutput();
   for (const Span& s : spans) {
     if (hi <= s.a || lo >= s.b) {
       out.push_back(s);
@@ -40,7 +56,7 @@ void SubtractSpans(Spans& spans, int lo, int hi) {
 
 void ShadeSpans(Spans& spans, int lo, int hi) {
   if (lo >= hi) return;
-  Spans out;
+  Spans& out = StepOutput();
   for (const Span& s : spans) {
     if (hi <= s.a || lo >= s.b) {
       out.push_back(s);
@@ -370,7 +386,8 @@ TGroup* ClipUp(const TView* child, int& y, Spans& spans) {
 
 void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
   if (count <= 0 || y < 0 || y >= Size.y) return;
-  Spans spans{{std::max(x, 0) + Origin.x, std::min(x + count, Size.x) + Origin.x, false}};
+  Spans& spans =
+      RowSpans({std::max(x, 0) + Origin.x, std::min(x + count, Size.x) + Origin.x, false});
   if (spans[0].a >= spans[0].b) return;
   int row = y + Origin.y;
   TGroup* top = ClipUp(this, row, spans);
@@ -395,7 +412,7 @@ void TView::DrawShadow() {
   for (int y = r.a.y + ShadowSize.y; y < r.b.y + ShadowSize.y; ++y) {
     const auto [lo, hi] = ShadowColumns(r, y);
     if (lo >= hi) continue;
-    Spans spans{{lo, hi, true}};
+    Spans& spans = RowSpans({lo, hi, true});
     int row = y;
     TGroup* top = ClipUp(this, row, spans);
     if (!top) continue;

@@ -37,6 +37,9 @@ inline constexpr std::uint8_t kCreditCentreColour = 3;
 // Whether a frame is due at now: at least 300 ms either way from CreditTick, so a clock that went
 // back draws at once.
 bool CreditFrameDue(std::int32_t now);
+// Milliseconds from now until the next frame is due (0: it is due), so an idle loop can sleep
+// until then.
+int CreditDueInMs(std::int32_t now);
 
 // Draws one frame through write(column, text, colour index) on the bar's top row, then moves the
 // highlight on (and to the next text at the left end). Allocates nothing.

@@ -70,6 +70,12 @@ void TViewerApp::Idle() {
   TApplication::Idle();
 }
 
+int TViewerApp::IdleWaitMs() const {
+  if (MenuBar == nullptr) return TApplication::IdleWaitMs();
+  // A millisecond late rather than early, so the wake-up finds the frame due.
+  return CreditDueInMs(CreditClock()) + 1;
+}
+
 TStatusLine* TViewerApp::InitStatusLine(TRect r) {
   r.a.y = r.b.y - 1;
   return new TStatusLine(r,

@@ -49,6 +49,8 @@ class TViewerApp : private TViewerScreen, public TApplication {
 
   // The credits, then the framework's own idle work.
   void Idle() override;
+  // Until the next credits frame.
+  int IdleWaitMs() const override;
   // A status line on the bottom row whose only item, without text, binds Esc to quit.
   static TStatusLine* InitStatusLine(TRect r);
 

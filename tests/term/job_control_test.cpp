@@ -28,8 +28,10 @@ namespace fs = std::filesystem;
 struct Shell {
   pid_t pid = -1;
   int master = -1, slave = -1;
-  int status_read = -1;    // 's' stopped, 'r' resumed, 'x' then the exit code
-  int control_write = -1;  // 'c': continue the job in the foreground
+  int status_read = -1;    // 's' stopped, 'b' continued in the background, 'r' resumed, 'x' then
+                           // the exit code
+  int control_write = -1;  // 'c': continue the job in the foreground; 'b': in the background
+                           // (then 'c' brings it to the foreground)
 };
 
 // Starts a shell process that makes the pty its controlling terminal and runs argv as a job in a
@@ -83,6 +85,11 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows) {
         (void)!write(status[1], "s", 1);
         char c = 0;
         if (read(control[0], &c, 1) != 1) _exit(1);
+        if (c == 'b') {
+          kill(-job, SIGCONT);
+          (void)!write(status[1], "b", 1);
+          if (read(control[0], &c, 1) != 1) _exit(1);
+        }
         tcsetpgrp(sh.slave, job);
         kill(-job, SIGCONT);
         (void)!write(status[1], "r", 1);
@@ -205,6 +212,55 @@ TEST(JobControl, CtrlZAndFgDuringPlay) {
   tcgetattr(sh.slave, &after);
   EXPECT_EQ(after.c_lflag, found.c_lflag);
   EXPECT_TRUE(AutowrapAfter(output));
+
+  waitpid(sh.pid, nullptr, 0);
+  for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  fs::remove_all(dir);
+}
+
+// Ctrl-Z, bg, fg, Esc in the viewer: in the background it neither draws (the credits change
+// every 300 ms) nor reads the terminal (which would stop it again); in the foreground again it
+// takes the terminal back and draws the picture again.
+TEST(JobControl, TheViewerInTheBackgroundLeavesTheTerminalAlone) {
+  const fs::path dir = fs::temp_directory_path() / ("quire-bg-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path art = dir / "art.ans";
+  {
+    const std::string picture = "\x1b[1;33mMARKER\r\n";
+    ASSERT_EQ(std::system(("printf '%s' '" + picture + "' > " + art.string()).c_str()), 0);
+  }
+  Shell sh = StartShell({QUIRE_OS2, art.string()}, 80, 25);
+  ASSERT_GT(sh.pid, 0);
+  Terminal terminal(80, 25);
+  std::string output, status;
+  auto shows_marker = [&] {
+    for (int r = 1; r <= 25; ++r)
+      if (terminal.RowText(r).find("MARKER") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_marker)) << terminal.Dump();
+
+  (void)!write(sh.master, "\x1a", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
+  PumpUntil(sh, terminal, output,
+            [&] { return terminal.CursorVisible() && Raw(sh.slave) == false; });
+  (void)!write(sh.control_write, "b", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "sb"; }));
+  // Long enough for three frames of the credits: nothing at all reaches the shell's screen.
+  const std::size_t in_background = output.size();
+  PumpUntil(
+      sh, terminal, output, [] { return false; }, 1000);
+  EXPECT_EQ(output.substr(in_background), "");
+  EXPECT_FALSE(Raw(sh.slave));
+  EXPECT_EQ(terminal.RowText(terminal.CursorRow() - 1), "$ fg");
+
+  (void)!write(sh.control_write, "c", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output,
+                        [&] { return ReadStatus(sh, status) == "sbr" && Raw(sh.slave); }));
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_marker)) << terminal.Dump();
+  (void)!write(sh.master, "\x1b", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 5; }));
+  EXPECT_EQ(status, std::string("sbrx\0", 5));
 
   waitpid(sh.pid, nullptr, 0);
   for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);

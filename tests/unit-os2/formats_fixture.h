@@ -14,7 +14,7 @@ inline Bytes ToBytes(std::string_view text) {
 }
 
 inline void Append(Bytes& bytes, std::string_view text) {
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  for (char c : text) bytes.push_back(static_cast<std::uint8_t>(c));
 }
 
 // A field of a record, padded with blanks (or NULs) to its size.

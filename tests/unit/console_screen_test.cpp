@@ -200,5 +200,44 @@ TEST(ConsoleScreen, ScrolledRowsShowTheSameAsRedrawnOnes) {
   }
 }
 
+// Changes scattered along a row with short gaps between them: jumping over each gap would cost
+// more than the gap's cells, so the update never sends more than repainting the changed rows
+// (measured by an updater for which every cell of those rows changed), and the terminal shows
+// the screen.
+TEST(ConsoleScreen, AnUpdateNeverCostsMoreThanRepaintingTheChangedRows) {
+  struct Case {
+    const char* name;
+    int gap;       // unchanged cells between two changed ones
+    int rows;      // changed rows
+    bool colours;  // each change in a colour of its own
+  } cases[] = {{"every other cell", 1, 1, true}, {"gaps of two", 2, 3, true},
+               {"gaps of three", 3, 1, false},   {"gaps of four", 4, 2, true},
+               {"gaps of ten", 10, 5, true},     {"every cell", 0, 4, true}};
+  const int w = 80, h = 25;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Cell> before = Picture(w, h, 3);
+    std::vector<Cell> after = before, other = before;
+    for (int r = 5; r < 5 + c.rows; ++r) {
+      for (int col = 0; col < w; ++col) {
+        Cell& cell = after[static_cast<std::size_t>(r * w + col)];
+        if (col % (c.gap + 1) == 0)
+          cell = Cell{static_cast<std::uint8_t>('A' + col % 26),
+                      static_cast<std::uint8_t>(c.colours ? 0x10 + col % 7 : 0x1E)};
+        other[static_cast<std::size_t>(r * w + col)] = Cell{0x01, 0x5A};
+      }
+    }
+    ScreenUpdater smart, repaint;
+    Emulator shown(w, h);
+    shown.Feed(smart.Update(before, w, h, false, 0, 0));
+    repaint.Update(other, w, h, false, 0, 0);
+    const std::string sent = smart.Update(after, w, h, false, 0, 0);
+    const std::size_t repainted = repaint.Update(after, w, h, false, 0, 0).size();
+    EXPECT_LE(sent.size(), repainted);
+    shown.Feed(sent);
+    EXPECT_TRUE(shown.Shows(after, w, h, false, false));
+  }
+}
+
 }  // namespace
 }  // namespace console

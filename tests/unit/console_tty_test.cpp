@@ -493,23 +493,31 @@ TEST(ConsoleTty, AWriteThatFailsForGoodEndsTheProgram) {
   EXPECT_EQ(WEXITSTATUS(status), 101);
 }
 
-// The terminal answers the start-up cursor query only after the kit stopped waiting: the answer
-// must not be left in the input for the shell to read as typed text.
+// The terminal answers the start-up cursor query late (a slow link): an answer within the bound
+// is waited for and used; one after it is dropped before the hand-back. Neither is left in the
+// input for the shell to read as typed text.
 TEST(ConsoleTty, ALateCursorAnswerIsDroppedBeforeTheHandBack) {
-  ChildRun run = RunInPty(
-      [] {
-        Console& con = StartConsole(0);
-        con.ConsoleWrite("<col " + std::to_string(con.ConsoleCol()) + ">");
-        usleep(300 * 1000);  // the answer arrives meanwhile
-        tty::HandBack(false);
-        pollfd p{tty::Fd(), POLLIN, 0};
-        const bool left = poll(&p, 1, 100) > 0;
-        con.ConsoleWrite(left ? "<left>" : "<clean>");
-        _exit(0);
-      },
-      80, 25, {}, {}, {}, 400);
-  EXPECT_NE(run.output.find("<col 1>"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("<clean>"), std::string::npos) << run.output;
+  struct Case {
+    int answer_ms;
+    const char* col;
+  } cases[] = {{400, "<col 10>"}, {tty::kAnswerWaitMs + 150, "<col 1>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer_ms);
+    ChildRun run = RunInPty(
+        [] {
+          Console& con = StartConsole(0);
+          con.ConsoleWrite("<col " + std::to_string(con.ConsoleCol()) + ">");
+          usleep(300 * 1000);  // a later answer arrives meanwhile
+          tty::HandBack(false);
+          pollfd p{tty::Fd(), POLLIN, 0};
+          const bool left = poll(&p, 1, 100) > 0;
+          con.ConsoleWrite(left ? "<left>" : "<clean>");
+          _exit(0);
+        },
+        80, 25, {}, {}, {}, c.answer_ms);
+    EXPECT_NE(run.output.find(c.col), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("<clean>"), std::string::npos) << run.output;
+  }
 }
 
 TEST(ConsoleTty, WithoutATerminalItWritesToStandardOutput) {

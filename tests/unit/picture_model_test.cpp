@@ -168,6 +168,18 @@ void ExpectLoadedAsFed(const std::string& bytes) {
   EXPECT_EQ(loaded.state.SavedX, fed.state.SavedX);
   EXPECT_EQ(loaded.state.SavedY, fed.state.SavedY);
   EXPECT_EQ(AllRows(loaded.picture), AllRows(fed.picture));
+
+  // From memory, in one buffer, the same again.
+  FreshPicture from_memory;
+  from_memory.picture.LoadBytes(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(from_memory.picture.CurX(), fed.picture.CurX());
+  EXPECT_EQ(from_memory.picture.CurY(), fed.picture.CurY());
+  EXPECT_EQ(from_memory.picture.TextAttr, fed.picture.TextAttr);
+  EXPECT_EQ(from_memory.picture.FillAttr, fed.picture.FillAttr);
+  EXPECT_EQ(from_memory.state.SeqState, fed.state.SeqState);
+  EXPECT_EQ(from_memory.state.SeqParams, fed.state.SeqParams);
+  EXPECT_EQ(AllRows(from_memory.picture), AllRows(fed.picture));
 }
 
 // Loading takes the file a buffer at a time and writes runs of text in one go; feeding the same

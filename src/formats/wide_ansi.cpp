@@ -1,0 +1,227 @@
+#include "formats/wide_ansi.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/picture.h"
+#include "support/bytestring.h"
+
+namespace formats {
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kFf = 0x0C;
+constexpr std::uint8_t kEndOfFile = 0x1A;
+constexpr int kPageRows = 25;
+
+profile::Int Natural(std::int64_t value) {
+  return static_cast<profile::Int>(value);
+}
+
+bool IsParameterByte(std::uint8_t ch) {
+  return (ch >= '0' && ch <= '9') || ch == ';';
+}
+
+profile::Int AsCount(profile::Int n) {
+  return n == 0 ? profile::Int{1} : n;
+}
+
+// The picture as the engine keeps it: rows of cells of their own length each, so that a blank
+// past a row's end takes the fill attribute the picture ends with.
+class WidePicture {
+ public:
+  WidePicture(int width, std::size_t max_rows) : width_(width), max_rows_(max_rows) {
+    ClearPicture();
+  }
+
+  // False once the picture would grow past its most rows.
+  bool Feed(std::span<const std::uint8_t> bytes) {
+    bool line_end = false;
+    for (const std::uint8_t ch : bytes) {
+      if (ch == kEndOfFile) break;
+      const bool breaks = ch == kCr || ch == kLf;
+      if (!breaks) InterpretByte(ch);
+      line_end = breaks && !line_end;
+      if (line_end) PlaceCursor(1, Natural(std::int64_t{y_} + 1));
+      if (cut_) return false;
+    }
+    return true;
+  }
+
+  void CopyTo(Canvas& canvas) const {
+    canvas.fill_attr = fill_attr_;
+    canvas.Resize(0, 0);
+    canvas.Resize(width_, static_cast<int>(rows_.size()));
+    for (std::size_t y = 0; y < rows_.size(); ++y)
+      std::copy(rows_[y].begin(), rows_[y].end(),
+                canvas.cells.begin() + static_cast<std::ptrdiff_t>(y * width_ * 2));
+  }
+
+ private:
+  void InterpretByte(std::uint8_t ch) {
+    switch (state_) {
+      case 2:
+        SequenceByte(ch);
+        return;
+      case 1:
+        state_ = ch == '[' ? 2 : 0;
+        params_.clear();
+        return;
+      default:
+        if (ch == kEsc) {
+          state_ = 1;
+        } else if (ch == kTab) {
+          PlaceCursor(Natural((x_ / 8 + 1) * 8), y_);
+        } else if (ch == kFf) {
+          ClearPicture();
+        } else {
+          WriteChar(ch);
+        }
+    }
+  }
+
+  void SequenceByte(std::uint8_t ch) {
+    if (IsParameterByte(ch)) {
+      params_.push_back(ch);  // a full parameter text drops it
+      return;
+    }
+    ByteString params = params_;
+    state_ = 0;
+    params_.clear();
+    switch (ch) {
+      case 'H':
+      case 'f': {
+        profile::Int row = NextParam(params);
+        profile::Int col = NextParam(params);
+        if (row == 0) row = 1;
+        if (col == 0) col = 1;
+        if (row > kPageRows) row = kPageRows;
+        if (col > width_) col = width_;
+        PlaceCursor(col, row);
+        break;
+      }
+      case 'A': {
+        profile::Int target = Natural(std::int64_t{y_} - AsCount(NextParam(params)));
+        PlaceCursor(x_, std::max<profile::Int>(target, 1));
+        break;
+      }
+      case 'B': {
+        profile::Int target = Natural(std::int64_t{y_} + AsCount(NextParam(params)));
+        PlaceCursor(x_, std::min<profile::Int>(target, kPageRows));
+        break;
+      }
+      case 'C': {
+        profile::Int target = Natural(std::int64_t{x_} + AsCount(NextParam(params)));
+        PlaceCursor(target > width_ ? 1 : target, y_);
+        break;
+      }
+      case 'D': {
+        profile::Int target = Natural(std::int64_t{x_} - AsCount(NextParam(params)));
+        PlaceCursor(std::max<profile::Int>(target, 1), y_);
+        break;
+      }
+      case 'J':
+        ClearPicture();
+        break;
+      case 'K': {
+        auto& row = rows_[static_cast<std::size_t>(y_ - 1)];
+        const auto keep = static_cast<std::size_t>(x_ - 1) * 2;
+        if (row.size() > keep) row.resize(keep);
+        break;
+      }
+      case 'm':
+        // No parameters at all read as a single 0.
+        do {
+          attr_ = RenditionAttr(attr_, NextParam(params));
+        } while (!params.empty());
+        break;
+      case 's':
+        saved_x_ = x_;
+        saved_y_ = static_cast<std::uint8_t>(y_);
+        break;
+      case 'u':
+        PlaceCursor(saved_x_, saved_y_);
+        break;
+      default:
+        break;  // not ours: the bytes after it are text again
+    }
+  }
+
+  void ClearPicture() {
+    rows_.clear();
+    fill_attr_ = attr_;
+    PlaceCursor(1, 1);
+  }
+
+  bool AddRow() {
+    if (rows_.size() >= max_rows_) {
+      cut_ = true;
+      return false;
+    }
+    rows_.emplace_back();
+    return true;
+  }
+
+  void PadTo(std::vector<std::uint8_t>& row, std::size_t bytes) {
+    while (row.size() < bytes) {
+      row.push_back(' ');
+      row.push_back(fill_attr_);
+    }
+  }
+
+  void PlaceCursor(profile::Int x, profile::Int y) {
+    x = std::clamp<profile::Int>(x, 1, width_);
+    y = std::max<profile::Int>(y, 1);
+    x_ = x;
+    y_ = y;
+    while (rows_.size() < static_cast<std::size_t>(y) + 1)
+      if (!AddRow()) return;
+    PadTo(rows_[static_cast<std::size_t>(y - 1)], static_cast<std::size_t>(x - 1) * 2);
+  }
+
+  void WriteChar(std::uint8_t ch) {
+    auto& row = rows_[static_cast<std::size_t>(y_ - 1)];
+    const auto at = static_cast<std::size_t>(x_ - 1) * 2;
+    PadTo(row, at + 2);
+    row[at] = ch;
+    row[at + 1] = attr_;
+    if (x_ + 1 > width_) {
+      // The engine's wrap: the next row, and one more row at the picture's end.
+      if (!AddRow()) return;
+      y_ = Natural(std::int64_t{y_} + 1);
+      x_ = 1;
+    } else {
+      ++x_;
+    }
+  }
+
+  const int width_;
+  const std::size_t max_rows_;
+  std::vector<std::vector<std::uint8_t>> rows_;
+  profile::Int x_ = 1;
+  profile::Int y_ = 1;
+  std::uint8_t attr_ = 7;
+  std::uint8_t fill_attr_ = 7;
+  std::uint8_t state_ = 0;
+  ByteString params_;
+  profile::Int saved_x_ = 0;
+  std::uint8_t saved_y_ = 0;
+  bool cut_ = false;
+};
+
+}  // namespace
+
+bool LoadWideAnsi(std::span<const std::uint8_t> bytes, int width, std::size_t max_cells,
+                  Canvas& canvas) {
+  width = std::max(width, 1);
+  WidePicture picture(width, std::max<std::size_t>(max_cells / static_cast<std::size_t>(width), 2));
+  const bool whole = picture.Feed(bytes);
+  picture.CopyTo(canvas);
+  return whole;
+}
+
+}  // namespace formats
