@@ -62,12 +62,35 @@ const BenchFile& File() {
   return file;
 }
 
-// quire-os2 on an 80 x 25 pty, answering the console's cursor question.
+// quire-os2 (or another pager) on a cols x rows pty, answering the console's cursor question.
 class Viewer {
  public:
-  explicit Viewer(const std::string& path) {
-    child_ = SpawnInPty({QUIRE_OS2, path}, {"TERM=xterm-256color", "COLORTERM=truecolor"}, 80, 25);
+  explicit Viewer(const std::string& path, int cols = 80, int rows = 25,
+                  const std::string& program = QUIRE_OS2, const std::string& option = "") {
+    std::vector<std::string> argv{program};
+    if (!option.empty()) argv.push_back(option);
+    argv.push_back(path);
+    child_ = SpawnInPty(
+        argv, {"TERM=xterm-256color", "COLORTERM=truecolor", "LESS=", "PATH=/usr/bin:/bin"}, cols,
+        rows);
     started_ = Clock::now();
+  }
+  pid_t pid() const { return child_.pid; }
+  // Nanoseconds the program ran on a processor so far.
+  double CpuNs() const {
+    std::ifstream in("/proc/" + std::to_string(child_.pid) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns;
+  }
+  // Times the program gave up the processor (it slept or was preempted): its wake-ups.
+  long Switches() const {
+    std::ifstream in("/proc/" + std::to_string(child_.pid) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("ctxt_switches:") != std::string::npos)
+        total += std::stol(line.substr(line.find(':') + 1));
+    return total;
   }
   ~Viewer() {
     if (child_.pid > 0) {
@@ -227,5 +250,69 @@ void BM_ViewerIdleCpu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewerIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 500 Downs typed at once at cols x rows: the processor the viewer takes until it is quiet,
+// and the same for less -R on the same file (range(2) 1) when it is installed.
+void BM_Burst500Downs(benchmark::State& state) {
+  const int cols = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  const bool less = state.range(2) != 0;
+  if (less && ::access("/usr/bin/less", X_OK) != 0) {
+    state.SkipWithError("no less");
+    return;
+  }
+  for (auto _ : state) {
+    Viewer v(File().path(), cols, rows, less ? "/usr/bin/less" : QUIRE_OS2, less ? "-R" : "");
+    Clock::time_point last;
+    // less asks before it shows bytes it takes for binary: see it anyway.
+    if (less) v.Send("y");
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::milliseconds(500)) v.ReadUntilQuiet(100, last);
+    const double before = v.CpuNs();
+    std::string keys;
+    for (int i = 0; i < 500; ++i) keys += less ? "j" : "\x1b[B";
+    v.Send(keys);
+    const std::size_t bytes = v.ReadUntilQuiet(200, last);
+    state.counters["cpu_ms"] = (v.CpuNs() - before) / 1e6;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    if (less) v.Send("q");
+  }
+}
+BENCHMARK(BM_Burst500Downs)
+    ->ArgNames({"cols", "rows", "less"})
+    ->Args({80, 25, 0})
+    ->Args({240, 70, 0})
+    ->Args({240, 70, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Wake-ups a second of the waiting viewer (the credits move every 300 ms).
+void BM_ViewerIdleWakeups(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::unique_ptr<Viewer> viewer = SettledViewer(state);
+    if (!viewer) break;
+    Viewer& v = *viewer;
+    const long before = v.Switches();
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(5)) v.Read(50);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["wakeups_per_s"] = static_cast<double>(v.Switches() - before) / seconds;
+  }
+}
+BENCHMARK(BM_ViewerIdleWakeups)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From Esc to the process's end on the bench picture (QUIRE_VIEWER_BENCH_FILE for a taller one).
+void BM_ViewerExitTime(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::unique_ptr<Viewer> viewer = SettledViewer(state);
+    if (!viewer) break;
+    Viewer& v = *viewer;
+    const auto start = Clock::now();
+    v.Send("\x1b");
+    int status = 0;
+    while (::waitpid(v.pid(), &status, WNOHANG) == 0) v.Read(1);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_ViewerExitTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

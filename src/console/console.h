@@ -7,13 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+#include "console/cell.h"
 
-struct Cell {
-  std::uint8_t ch = 0x20;
-  std::uint8_t attr = 0x07;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
+namespace console {
 
 // Inclusive corners, 1-based screen columns and rows.
 struct Rect {

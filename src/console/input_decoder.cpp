@@ -8,39 +8,20 @@
 namespace console {
 namespace {
 
-// The US keyboard's scan code of each printable ASCII character, from 0x20.
-constexpr std::uint8_t kScan[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,
-};
-
-std::uint8_t ScanOf(std::uint8_t ch) {
-  return ch >= 0x20 && ch <= 0x7E ? kScan[ch - 0x20] : 0;
-}
-
-// Alt with a printable key: the top row has codes of its own, every other key its scan code.
-std::uint16_t AltCode(std::uint8_t ch) {
-  const std::uint8_t scan = ScanOf(ch);
-  if (scan >= 0x02 && scan <= 0x0D) return static_cast<std::uint16_t>((0x78 + scan - 0x02) << 8);
-  return static_cast<std::uint16_t>(scan << 8);
-}
-
 // The keys of the editing and cursor block: plain (also with shift), with Ctrl, with Alt.
 enum Nav { kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kCenter };
 constexpr std::uint16_t kNav[][3] = {
-    {0x4800, 0x8D00, 0x9800}, {0x5000, 0x9100, 0xA000}, {0x4D00, 0x7400, 0x9D00},
-    {0x4B00, 0x7300, 0x9B00}, {0x4700, 0x7700, 0x9700}, {0x4F00, 0x7500, 0x9F00},
-    {0x4900, 0x8400, 0x9900}, {0x5100, 0x7600, 0xA100}, {0x5200, 0x9200, 0xA200},
-    {0x5300, 0x9300, 0xA300}, {0x4C00, 0x8F00, 0x4C00},
+    {kbUp, kbCtrlUp, kbAltUp},          {kbDown, kbCtrlDown, kbAltDown},
+    {kbRight, kbCtrlRight, kbAltRight}, {kbLeft, kbCtrlLeft, kbAltLeft},
+    {kbHome, kbCtrlHome, kbAltHome},    {kbEnd, kbCtrlEnd, kbAltEnd},
+    {kbPgUp, kbCtrlPgUp, kbAltPgUp},    {kbPgDn, kbCtrlPgDn, kbAltPgDn},
+    {kbIns, kbCtrlIns, kbAltIns},       {kbDel, kbCtrlDel, kbAltDel},
+    {kbCenter, kbCtrlCenter, kbCenter},
 };
 
 std::uint16_t NavCode(Nav key, std::uint8_t mods) {
-  if (mods & kAltMod) return kNav[key][2];
-  if (mods & kCtrlMod) return kNav[key][1];
+  if (mods & kbAltShift) return kNav[key][2];
+  if (mods & kbCtrlShift) return kNav[key][1];
   return kNav[key][0];
 }
 
@@ -75,17 +56,17 @@ std::optional<Nav> RxvtArrow(char final) {
 // F1 to F12 with the PC's shift, Ctrl and Alt codes.
 std::uint16_t FunctionCode(int n, std::uint8_t mods) {
   if (n <= 10) {
-    const int base = (mods & kAltMod)     ? 0x68
-                     : (mods & kCtrlMod)  ? 0x5E
-                     : (mods & kShiftMod) ? 0x54
-                                          : 0x3B;
-    return static_cast<std::uint16_t>((base + n - 1) << 8);
+    const std::uint16_t base = (mods & kbAltShift)    ? kbAltF1
+                               : (mods & kbCtrlShift) ? kbCtrlF1
+                               : (mods & kbShift)     ? kbShiftF1
+                                                      : kbF1;
+    return static_cast<std::uint16_t>(base + ((n - 1) << 8));
   }
-  const int base = (mods & kAltMod)     ? 0x8B
-                   : (mods & kCtrlMod)  ? 0x89
-                   : (mods & kShiftMod) ? 0x87
-                                        : 0x85;
-  return static_cast<std::uint16_t>((base + n - 11) << 8);
+  const std::uint16_t base = (mods & kbAltShift)    ? kbAltF11
+                             : (mods & kbCtrlShift) ? kbCtrlF11
+                             : (mods & kbShift)     ? kbShiftF11
+                                                    : kbF11;
+  return static_cast<std::uint16_t>(base + ((n - 11) << 8));
 }
 
 // xterm's modifier parameter: 1 + shift 1, alt 2, ctrl 4, meta 8.
@@ -93,9 +74,9 @@ std::uint8_t ModifiersOf(int param) {
   if (param < 2 || param > 16) return 0;
   const int bits = param - 1;
   std::uint8_t mods = 0;
-  if (bits & 1) mods |= kShiftMod;
-  if (bits & (2 | 8)) mods |= kAltMod;
-  if (bits & 4) mods |= kCtrlMod;
+  if (bits & 1) mods |= kbShift;
+  if (bits & (2 | 8)) mods |= kbAltShift;
+  if (bits & 4) mods |= kbCtrlShift;
   return mods;
 }
 
@@ -169,9 +150,9 @@ void InputDecoder::Timeout(std::vector<InputEvent>& out) {
   const State was = state_;
   const bool bare = seq_.empty();
   Reset();
-  if (was == State::kEscape) Key(0x011B, 0, out);
-  if (was == State::kCsi && bare) Key(AltCode('['), kAltMod, out);
-  if (was == State::kSs3 && bare) Key(AltCode('O'), kAltMod | kShiftMod, out);
+  if (was == State::kEscape) Key(kbEsc, 0, out);
+  if (was == State::kCsi && bare) Key(AltKeyCode('['), kbAltShift, out);
+  if (was == State::kSs3 && bare) Key(AltKeyCode('O'), kbAltShift | kbShift, out);
 }
 
 void InputDecoder::Key(std::uint16_t code, std::uint8_t modifiers, std::vector<InputEvent>& out) {
@@ -188,33 +169,22 @@ void InputDecoder::Ground(std::uint8_t b, std::vector<InputEvent>& out) {
       state_ = State::kEscape;
       return;
     case 0x0D:
-      return Key(0x1C0D, 0, out);
+      return Key(kbEnter, 0, out);
     case 0x09:
-      return Key(0x0F09, 0, out);
+      return Key(kbTab, 0, out);
     case 0x08:
     case 0x7F:
-      return Key(0x0E08, 0, out);
+      return Key(kbBack, 0, out);
     case 0x0A:
-      return Key(0x1C0A, kCtrlMod, out);  // Ctrl-Enter
-    case 0x00:
-      return Key(0x0300, kCtrlMod, out);
-    case 0x1C:
-      return Key(0x2B1C, kCtrlMod, out);
-    case 0x1D:
-      return Key(0x1B1D, kCtrlMod, out);
-    case 0x1E:
-      return Key(0x071E, kCtrlMod, out);
-    case 0x1F:
-      return Key(0x0C1F, kCtrlMod, out);
+      return Key(kbCtrlEnter, kbCtrlShift, out);
     default:
       break;
   }
-  if (b < 0x20) {  // Ctrl and a letter
-    return Key(
-        static_cast<std::uint16_t>((ScanOf(static_cast<std::uint8_t>('a' + b - 1)) << 8) | b),
-        kCtrlMod, out);
+  if (b < 0x20) {  // Ctrl with a letter or one of @ [ \ ] ^ _: that key's scan code
+    const std::uint8_t key = ScanCodeOf(static_cast<std::uint8_t>(b | 0x40));
+    return Key(static_cast<std::uint16_t>((key << 8) | b), kbCtrlShift, out);
   }
-  if (b < 0x7F) return Key(static_cast<std::uint16_t>((ScanOf(b) << 8) | b), 0, out);
+  if (b < 0x7F) return Key(static_cast<std::uint16_t>((ScanCodeOf(b) << 8) | b), 0, out);
   // UTF-8: lead bytes of two to four bytes; anything else on its own is dropped.
   if (b >= 0xC2 && b <= 0xF4) {
     utf8_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
@@ -233,24 +203,24 @@ void InputDecoder::Escape(std::uint8_t b, std::vector<InputEvent>& out) {
       state_ = State::kSs3;
       return;
     case 0x1B:  // Esc pressed twice
-      Key(0x011B, 0, out);
+      Key(kbEsc, 0, out);
       state_ = State::kEscape;
       return;
     case 0x7F:
     case 0x08:
-      return Key(0x0E00, kAltMod, out);
+      return Key(kbAltBack, kbAltShift, out);
     case 0x0D:
-      return Key(0x1C00, kAltMod, out);
+      return Key(kbAltEnter, kbAltShift, out);
     case 0x09:
-      return Key(0xA500, kAltMod, out);
+      return Key(kbAltTab, kbAltShift, out);
     default:
       break;
   }
   if (b >= 0x20 && b < 0x7F) {
     const bool upper = b >= 'A' && b <= 'Z';
-    return Key(AltCode(b), static_cast<std::uint8_t>(kAltMod | (upper ? kShiftMod : 0)), out);
+    return Key(AltKeyCode(b), static_cast<std::uint8_t>(kbAltShift | (upper ? kbShift : 0)), out);
   }
-  Key(0x011B, 0, out);
+  Key(kbEsc, 0, out);
   Ground(b, out);
 }
 
@@ -301,7 +271,7 @@ void InputDecoder::Ss3(std::uint8_t b, std::vector<InputEvent>& out) {
   const char final = static_cast<char>(b);
   if (const auto nav = CursorNav(final)) return Key(NavCode(*nav, mods), mods, out);
   if (const auto nav = RxvtArrow(final))  // rxvt: Ctrl with the arrows
-    return Key(NavCode(*nav, kCtrlMod), kCtrlMod, out);
+    return Key(NavCode(*nav, kbCtrlShift), kbCtrlShift, out);
   switch (b) {
     case 'P':
     case 'Q':
@@ -309,7 +279,7 @@ void InputDecoder::Ss3(std::uint8_t b, std::vector<InputEvent>& out) {
     case 'S':
       return Key(FunctionCode(b - 'P' + 1, mods), mods, out);
     case 'M':
-      return Key(0x1C0D, mods, out);
+      return Key(kbEnter, mods, out);
     case 'X':
       return Ground('=', out);
     default:
@@ -349,16 +319,16 @@ void InputDecoder::DispatchCsi(char final, std::vector<InputEvent>& out) {
   const std::uint8_t mods = p.size() > 1 ? ModifiersOf(p[1]) : 0;
   if (const auto nav = CursorNav(final)) return Key(NavCode(*nav, mods), mods, out);
   if (const auto nav = RxvtArrow(final))  // rxvt: Shift with the arrows
-    return Key(NavCode(*nav, kShiftMod), kShiftMod, out);
+    return Key(NavCode(*nav, kbShift), kbShift, out);
   switch (final) {
     case '~':
     case '$':
     case '^':
     case '@': {
       const std::uint8_t m = final == '~'   ? mods
-                             : final == '$' ? kShiftMod
-                             : final == '^' ? kCtrlMod
-                                            : static_cast<std::uint8_t>(kCtrlMod | kShiftMod);
+                             : final == '$' ? kbShift
+                             : final == '^' ? kbCtrlShift
+                                            : static_cast<std::uint8_t>(kbCtrlShift | kbShift);
       const int n = p[0];
       if (n == 1 || n == 7) return Key(NavCode(kHome, m), m, out);
       if (n == 2) return Key(NavCode(kIns, m), m, out);
@@ -394,7 +364,7 @@ void InputDecoder::DispatchCsi(char final, std::vector<InputEvent>& out) {
       }
       return;
     case 'Z':
-      return Key(0x0F00, kShiftMod, out);
+      return Key(kbShiftTab, kbShift, out);
     default:
       return;  // focus reports, paste brackets and the like
   }
@@ -405,9 +375,9 @@ void InputDecoder::Mouse(int b, int x, int y, bool release, std::vector<InputEve
   InputEvent e;
   e.x = x - 1;
   e.y = y - 1;
-  if (b & 4) e.modifiers |= kShiftMod;
-  if (b & 8) e.modifiers |= kAltMod;
-  if (b & 16) e.modifiers |= kCtrlMod;
+  if (b & 4) e.modifiers |= kbShift;
+  if (b & 8) e.modifiers |= kbAltShift;
+  if (b & 16) e.modifiers |= kbCtrlShift;
   const int low = b & 3;
   if (b & 64) {
     if (release || low > 1) return;
@@ -415,7 +385,7 @@ void InputDecoder::Mouse(int b, int x, int y, bool release, std::vector<InputEve
     out.push_back(e);
     return;
   }
-  static constexpr std::uint8_t kBit[4] = {kLeftButton, kMiddleButton, kRightButton, 0};
+  static constexpr std::uint8_t kBit[4] = {mbLeftButton, mbMiddleButton, mbRightButton, 0};
   const std::uint8_t bit = kBit[low];
   if (b & 32) {
     if (bit == 0) held_ = 0;
@@ -429,7 +399,7 @@ void InputDecoder::Mouse(int b, int x, int y, bool release, std::vector<InputEve
     if (bit == 0) return;
     held_ |= bit;
     e.kind = InputKind::kMouseDown;
-    e.buttons = bit;
+    e.buttons = held_;
   }
   out.push_back(e);
 }

@@ -5,21 +5,13 @@
 
 #include <cstdint>
 
+#include "console/keys.h"
+
 namespace console {
-
-// Modifier bits, as the PC keyboard's shift state has them.
-inline constexpr std::uint8_t kShiftMod = 0x03;  // either shift key
-inline constexpr std::uint8_t kCtrlMod = 0x04;
-inline constexpr std::uint8_t kAltMod = 0x08;
-
-// Mouse buttons.
-inline constexpr std::uint8_t kLeftButton = 0x01;
-inline constexpr std::uint8_t kRightButton = 0x02;
-inline constexpr std::uint8_t kMiddleButton = 0x04;
 
 enum class InputKind : std::uint8_t {
   kKey,             // key_code (character in its low byte), modifiers
-  kMouseDown,       // x, y, buttons (the one pressed), modifiers
+  kMouseDown,       // x, y, buttons (those held, the one pressed among them), modifiers
   kMouseUp,         // x, y, buttons (those still held), modifiers
   kMouseMove,       // x, y, buttons held
   kWheelUp,         // x, y, modifiers
@@ -31,9 +23,8 @@ enum class InputKind : std::uint8_t {
 
 struct InputEvent {
   InputKind kind = InputKind::kKey;
-  // The PC key code: scan code in the high byte, character in the low one (Esc 0x011B, Up
-  // 0x4800, Ctrl-PgUp 0x8400, 'a' 0x1E61). A printable key the PC has no scan code for has only
-  // its character code.
+  // The PC key code (keys.h): scan code in the high byte, character in the low one ('a'
+  // 0x1E61). A printable key the PC has no scan code for has only its character code.
   std::uint16_t key_code = 0;
   std::uint8_t modifiers = 0;
   std::uint8_t buttons = 0;

@@ -47,6 +47,15 @@ bool ScreenUpdater::RowMatches(const Cell* cells, int row, int shown_row) const 
 }
 
 int ScreenUpdater::MoveGain(const Cell* cells, int k, int& best_start, int& best_end) const {
+  // Rows already right that a move would push out of place (below the block when moving up,
+  // above it when moving down) must be drawn again: they count against it.
+  auto same_between = [&](int from, int to) {  // rows [from, to)
+    from = std::clamp(from, 0, height_);
+    to = std::clamp(to, 0, height_);
+    return from < to ? same_before_[static_cast<std::size_t>(to)] -
+                           same_before_[static_cast<std::size_t>(from)]
+                     : 0;
+  };
   int best_gain = 0, gain = 0, start = 0;
   bool in_run = false;
   for (int r = 0; r < height_; ++r) {
@@ -54,7 +63,9 @@ int ScreenUpdater::MoveGain(const Cell* cells, int k, int& best_start, int& best
     if (src >= 0 && src < height_ && RowMatches(cells, r, src)) {
       if (!in_run) start = r, gain = 0, in_run = true;
       if (!same_[static_cast<std::size_t>(r)]) ++gain;
-      if (gain > best_gain) best_gain = gain, best_start = start, best_end = r;
+      const int net =
+          gain - (k > 0 ? same_between(r + 1, r + 1 + k) : same_between(start + k, start));
+      if (net > best_gain) best_gain = net, best_start = start, best_end = r;
     } else {
       in_run = false;
     }
@@ -183,11 +194,14 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
   }
   new_hash_.resize(h);
   same_.resize(h);
+  same_before_.resize(h + 1);
   int changed = 0;
+  same_before_[0] = 0;
   for (std::size_t r = 0; r < h; ++r) {
     const Cell* row = cells.data() + r * w;
     const bool same = std::memcmp(row, shown_.data() + r * w, w * sizeof(Cell)) == 0;
     same_[r] = same;
+    same_before_[r + 1] = same_before_[r] + (same ? 1 : 0);
     new_hash_[r] = same ? shown_hash_[r] : HashRow(row, width);
     if (!same) ++changed;
   }

@@ -61,6 +61,7 @@ class ScreenUpdater {
   // Hashes of the rows the terminal shows, kept from update to update, and of the new rows.
   std::vector<std::uint64_t> shown_hash_, new_hash_;
   std::vector<std::uint8_t> same_;
+  std::vector<int> same_before_;  // rows above r that need no drawing
   std::string scratch_;
   int width_ = 0, height_ = 0;
   bool valid_ = false;

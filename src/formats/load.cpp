@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kEngineColumns = 80;
 constexpr int kBinColumns = 160;
+constexpr int kMaxWidth = 65535;
 constexpr std::uint8_t kEsc = 0x1B;
 
 std::string Lower(std::string_view text) {
@@ -457,7 +458,9 @@ Loaded LoadArt(std::string_view name, std::span<const std::uint8_t> bytes,
   out.kind = KindOf(name, bytes);
   const std::span<const std::uint8_t> content = bytes.first(split.content_size);
   const std::size_t max_cells = std::max<std::size_t>(options.max_cells, 1);
-  int width = options.width > 0 ? options.width : (out.sauce ? out.sauce->Width() : 0);
+  // A record's widths stop at 65535; so does a width asked for, which keeps its rows small.
+  int width =
+      std::min(options.width > 0 ? options.width : (out.sauce ? out.sauce->Width() : 0), kMaxWidth);
   bool non_blink = false;
   switch (out.kind) {
     case ArtKind::kAnsi:

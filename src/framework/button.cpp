@@ -18,19 +18,6 @@ std::uint8_t HotKey(const ByteString& title) {
   return static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(text[at + 1])));
 }
 
-// The key code of Alt with a letter or digit (the PC's scan codes; no character).
-std::uint16_t AltCode(std::uint8_t c) {
-  static constexpr char kLetters[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-  if (c >= 'A' && c <= 'Z') {
-    for (int i = 0; i < static_cast<int>(sizeof kLetters); ++i) {
-      if (kLetters[i] == c) return static_cast<std::uint16_t>((0x10 + i) << 8);
-    }
-  }
-  if (c >= '1' && c <= '9') return static_cast<std::uint16_t>((0x78 + c - '1') << 8);
-  if (c == '0') return 0x8100;
-  return 0xFFFF;
-}
-
 }  // namespace
 
 TButton::TButton(const TRect& bounds, const ByteString& title, std::uint16_t command,
@@ -124,7 +111,7 @@ void TButton::HandleEvent(TEvent& event) {
       break;
     case evKeyDown: {
       const std::uint8_t c = HotKey(Title);
-      const bool hot = c != 0 && event.KeyDown.KeyCode == AltCode(c);
+      const bool hot = c != 0 && AltKeyCode(c) != 0 && event.KeyDown.KeyCode == AltKeyCode(c);
       const bool letter = c != 0 && Owner && Owner->Phase == TPhase::phPostProcess &&
                           std::toupper(event.KeyDown.CharCode) == c;
       const bool space = (State & sfFocused) && event.KeyDown.CharCode == ' ';

@@ -1,9 +1,14 @@
-// The framework's numbers: event kinds, key codes, commands, view states and options, grow
+// The framework's numbers: event kinds, commands, view states and options, grow
 // modes and the flags of windows, scroll bars, message boxes and buttons. The values are the
 // ones programs written for the classic text-mode framework use, so code and habits carry over.
 #pragma once
 
 #include <cstdint>
+
+#include "console/keys.h"
+
+// Key codes, shift-state bits and mouse buttons are the console kit's.
+using namespace console::keys;
 
 // Event kinds.
 inline constexpr std::uint16_t evNothing = 0x0000;
@@ -28,63 +33,6 @@ inline constexpr std::uint8_t meMouseMoved = 0x01;
 inline constexpr std::uint8_t meDoubleClick = 0x02;
 inline constexpr std::uint8_t mwUp = 0x01;
 inline constexpr std::uint8_t mwDown = 0x02;
-inline constexpr std::uint8_t mbLeftButton = 0x01;
-inline constexpr std::uint8_t mbRightButton = 0x02;
-
-// Shift state bits of key and mouse events (the PC keyboard's).
-inline constexpr std::uint8_t kbRightShift = 0x01;
-inline constexpr std::uint8_t kbLeftShift = 0x02;
-inline constexpr std::uint8_t kbShift = kbLeftShift | kbRightShift;
-inline constexpr std::uint8_t kbCtrlShift = 0x04;
-inline constexpr std::uint8_t kbAltShift = 0x08;
-
-// Key codes: scan code in the high byte, character in the low one.
-inline constexpr std::uint16_t kbNoKey = 0x0000;
-inline constexpr std::uint16_t kbEsc = 0x011B;
-inline constexpr std::uint16_t kbBack = 0x0E08;
-inline constexpr std::uint16_t kbTab = 0x0F09;
-inline constexpr std::uint16_t kbShiftTab = 0x0F00;
-inline constexpr std::uint16_t kbEnter = 0x1C0D;
-inline constexpr std::uint16_t kbSpace = 0x3920;
-inline constexpr std::uint16_t kbUp = 0x4800;
-inline constexpr std::uint16_t kbDown = 0x5000;
-inline constexpr std::uint16_t kbLeft = 0x4B00;
-inline constexpr std::uint16_t kbRight = 0x4D00;
-inline constexpr std::uint16_t kbPgUp = 0x4900;
-inline constexpr std::uint16_t kbPgDn = 0x5100;
-inline constexpr std::uint16_t kbHome = 0x4700;
-inline constexpr std::uint16_t kbEnd = 0x4F00;
-inline constexpr std::uint16_t kbIns = 0x5200;
-inline constexpr std::uint16_t kbDel = 0x5300;
-inline constexpr std::uint16_t kbCtrlPgUp = 0x8400;
-inline constexpr std::uint16_t kbCtrlPgDn = 0x7600;
-inline constexpr std::uint16_t kbCtrlLeft = 0x7300;
-inline constexpr std::uint16_t kbCtrlRight = 0x7400;
-inline constexpr std::uint16_t kbCtrlHome = 0x7700;
-inline constexpr std::uint16_t kbCtrlEnd = 0x7500;
-inline constexpr std::uint16_t kbF1 = 0x3B00;
-inline constexpr std::uint16_t kbF2 = 0x3C00;
-inline constexpr std::uint16_t kbF3 = 0x3D00;
-inline constexpr std::uint16_t kbF4 = 0x3E00;
-inline constexpr std::uint16_t kbF5 = 0x3F00;
-inline constexpr std::uint16_t kbF6 = 0x4000;
-inline constexpr std::uint16_t kbF7 = 0x4100;
-inline constexpr std::uint16_t kbF8 = 0x4200;
-inline constexpr std::uint16_t kbF9 = 0x4300;
-inline constexpr std::uint16_t kbF10 = 0x4400;
-inline constexpr std::uint16_t kbShiftF6 = 0x5900;
-inline constexpr std::uint16_t kbCtrlF5 = 0x6200;
-inline constexpr std::uint16_t kbAltF3 = 0x6A00;
-inline constexpr std::uint16_t kbAltX = 0x2D00;
-inline constexpr std::uint16_t kbAlt1 = 0x7800;
-inline constexpr std::uint16_t kbAlt2 = 0x7900;
-inline constexpr std::uint16_t kbAlt3 = 0x7A00;
-inline constexpr std::uint16_t kbAlt4 = 0x7B00;
-inline constexpr std::uint16_t kbAlt5 = 0x7C00;
-inline constexpr std::uint16_t kbAlt6 = 0x7D00;
-inline constexpr std::uint16_t kbAlt7 = 0x7E00;
-inline constexpr std::uint16_t kbAlt8 = 0x7F00;
-inline constexpr std::uint16_t kbAlt9 = 0x8000;
 
 // Commands. Those up to 255 can be disabled; those above cannot.
 inline constexpr std::uint16_t cmValid = 0;

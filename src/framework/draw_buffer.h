@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/cell.h"
 
 class TDrawBuffer {
  public:

@@ -132,7 +132,7 @@ bool TProgram::Translate(const console::InputEvent& in, TEvent& out) {
       last_down_where_ = where;
       last_down_buttons_ = in.buttons;
       last_down_when_ = when;
-      buttons_ |= in.buttons;
+      buttons_ = in.buttons;
       mouse_where_ = where;
       next_auto_ = when + kAutoDelayMs;
       out.What = evMouseDown;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/cell.h"
 #include "framework/command_set.h"
 #include "framework/constants.h"
 #include "framework/draw_buffer.h"

@@ -210,6 +210,9 @@ TEST(LoadAnsi, OptionsWidthOverridesSauce) {
       Load("a.ans", Concat({ToBytes(std::string(70, 'y')), Record(f)}), WithWidth(160));
   EXPECT_EQ(loaded.canvas.width, 160);
   EXPECT_EQ(loaded.canvas.Char(69, 0), 'y');
+  // No width past what a record can hold, whatever is asked.
+  EXPECT_EQ(Load("a.ans", ToBytes("z"), WithWidth(1 << 30)).canvas.width, 65535);
+  EXPECT_EQ(Load("a.bin", ToBytes("z\x07"), WithWidth(1 << 30)).canvas.width, 65535);
 }
 
 TEST(LoadAnsi, PlainTextIsTheEnginesPicture) {

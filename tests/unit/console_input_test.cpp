@@ -45,7 +45,7 @@ InputEvent Position(int col, int row) {
   return e;
 }
 
-constexpr std::uint8_t S = kShiftMod, C = kCtrlMod, A = kAltMod;
+constexpr std::uint8_t S = kbShift, C = kbCtrlShift, A = kbAltShift;
 using enum InputKind;
 
 struct Case {
@@ -59,75 +59,78 @@ const std::vector<Case>& Cases() {
       // Printable keys and control keys.
       {"a", false, {K(0x1E61)}},
       {"A", false, {K(0x1E41)}},
-      {"1 ~", false, {K(0x0231), K(0x3920), K(0x297E)}},
-      {"\r\t\x7f\x08", false, {K(0x1C0D), K(0x0F09), K(0x0E08), K(0x0E08)}},
+      {"1 ~", false, {K(0x0231), K(kbSpace), K(0x297E)}},
+      {"\r\t\x7f\x08", false, {K(kbEnter), K(kbTab), K(kbBack), K(kbBack)}},
       {"\x01\x05\x1a", false, {K(0x1E01, C), K(0x1205, C), K(0x2C1A, C)}},
-      {"\n", false, {K(0x1C0A, C)}},
+      {"\n", false, {K(kbCtrlEnter, C)}},
+      {std::string_view("\0\x1c\x1d\x1e\x1f", 5),
+       false,
+       {K(0x0300, C), K(0x2B1C, C), K(0x1B1D, C), K(0x071E, C), K(0x0C1F, C)}},
       // UTF-8: the CP437 byte when there is one; characters without one are dropped.
       {"\xc3\xa9\xe2\x96\x92\xc3\xbf", false, {K(0x0082), K(0x00B1), K(0x0098)}},
       {"\xe4\xb8\xad", false, {}},
       {"\xc3x", false, {K(0x2D78)}},  // broken off: the next byte counts on its own
       {"\xff\x80", false, {}},
       // Esc on its own, told apart by the timeout; Alt as an ESC prefix.
-      {"\x1b", true, {K(0x011B)}},
-      {"\x1b\x1b", true, {K(0x011B), K(0x011B)}},
-      {"\x1bx", false, {K(0x2D00, A)}},
-      {"\x1bX", false, {K(0x2D00, A | S)}},
+      {"\x1b", true, {K(kbEsc)}},
+      {"\x1b\x1b", true, {K(kbEsc), K(kbEsc)}},
+      {"\x1bx", false, {K(kbAltX, A)}},
+      {"\x1bX", false, {K(kbAltX, A | S)}},
       {"\x1b"
        "1\x1b"
        "9\x1b"
        "0",
        false,
-       {K(0x7800, A), K(0x8000, A), K(0x8100, A)}},
-      {"\x1b\x7f\x1b\r", false, {K(0x0E00, A), K(0x1C00, A)}},
+       {K(kbAlt1, A), K(kbAlt9, A), K(kbAlt0, A)}},
+      {"\x1b\x7f\x1b\r", false, {K(kbAltBack, A), K(kbAltEnter, A)}},
       {"\x1b[", true, {K(0x1A00, A)}},
       {"\x1bO", true, {K(0x1800, A | S)}},
-      {"\x1b\x01", false, {K(0x011B), K(0x1E01, C)}},
+      {"\x1b\x01", false, {K(kbEsc), K(0x1E01, C)}},
       // Cursor keys in CSI and SS3 form, with modifiers.
-      {"\x1b[A\x1b[B\x1b[C\x1b[D", false, {K(0x4800), K(0x5000), K(0x4D00), K(0x4B00)}},
-      {"\x1bOA\x1bOD", false, {K(0x4800), K(0x4B00)}},
-      {"\x1b[1;5A\x1b[1;5D\x1b[1;5C", false, {K(0x8D00, C), K(0x7300, C), K(0x7400, C)}},
-      {"\x1b[1;2B\x1b[1;3B", false, {K(0x5000, S), K(0xA000, A)}},
-      {"\x1bOa\x1b[c", false, {K(0x8D00, C), K(0x4D00, S)}},  // rxvt
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", false, {K(kbUp), K(kbDown), K(kbRight), K(kbLeft)}},
+      {"\x1bOA\x1bOD", false, {K(kbUp), K(kbLeft)}},
+      {"\x1b[1;5A\x1b[1;5D\x1b[1;5C", false, {K(kbCtrlUp, C), K(kbCtrlLeft, C), K(kbCtrlRight, C)}},
+      {"\x1b[1;2B\x1b[1;3B", false, {K(kbDown, S), K(kbAltDown, A)}},
+      {"\x1bOa\x1b[c", false, {K(kbCtrlUp, C), K(kbRight, S)}},  // rxvt
       // Home, End, Ins, Del, PgUp, PgDn in every form.
-      {"\x1b[H\x1b[F\x1bOH\x1bOF", false, {K(0x4700), K(0x4F00), K(0x4700), K(0x4F00)}},
-      {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", false, {K(0x4700), K(0x4F00), K(0x4700), K(0x4F00)}},
-      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", false, {K(0x5200), K(0x5300), K(0x4900), K(0x5100)}},
-      {"\x1b[5;5~\x1b[6;5~", false, {K(0x8400, C), K(0x7600, C)}},
-      {"\x1b[5^\x1b[6^\x1b[5$", false, {K(0x8400, C), K(0x7600, C), K(0x4900, S)}},
-      {"\x1b[1;5H\x1b[1;5F\x1b[3;5~", false, {K(0x7700, C), K(0x7500, C), K(0x9300, C)}},
+      {"\x1b[H\x1b[F\x1bOH\x1bOF", false, {K(kbHome), K(kbEnd), K(kbHome), K(kbEnd)}},
+      {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", false, {K(kbHome), K(kbEnd), K(kbHome), K(kbEnd)}},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", false, {K(kbIns), K(kbDel), K(kbPgUp), K(kbPgDn)}},
+      {"\x1b[5;5~\x1b[6;5~", false, {K(kbCtrlPgUp, C), K(kbCtrlPgDn, C)}},
+      {"\x1b[5^\x1b[6^\x1b[5$", false, {K(kbCtrlPgUp, C), K(kbCtrlPgDn, C), K(kbPgUp, S)}},
+      {"\x1b[1;5H\x1b[1;5F\x1b[3;5~", false, {K(kbCtrlHome, C), K(kbCtrlEnd, C), K(kbCtrlDel, C)}},
       // Function keys.
-      {"\x1bOP\x1bOS\x1b[15~\x1b[21~", false, {K(0x3B00), K(0x3E00), K(0x3F00), K(0x4400)}},
-      {"\x1b[11~\x1b[[A\x1b[[E", false, {K(0x3B00), K(0x3B00), K(0x3F00)}},
-      {"\x1b[15;5~\x1b[17;2~\x1b[1;3R", false, {K(0x6200, C), K(0x5900, S), K(0x6A00, A)}},
+      {"\x1bOP\x1bOS\x1b[15~\x1b[21~", false, {K(kbF1), K(kbF4), K(kbF5), K(kbF10)}},
+      {"\x1b[11~\x1b[[A\x1b[[E", false, {K(kbF1), K(kbF1), K(kbF5)}},
+      {"\x1b[15;5~\x1b[17;2~\x1b[1;3R", false, {K(kbCtrlF5, C), K(kbShiftF6, S), K(kbAltF3, A)}},
       {"\x1b[1;2P\x1bO5Q\x1b[23~\x1b[24;5~",
        false,
-       {K(0x5400, S), K(0x5F00, C), K(0x8500), K(0x8A00, C)}},
-      {"\x1b[Z", false, {K(0x0F00, S)}},
+       {K(kbShiftF1, S), K(kbCtrlF2, C), K(kbF11), K(kbCtrlF12, C)}},
+      {"\x1b[Z", false, {K(kbShiftTab, S)}},
       // SGR mouse: press, drag, release, wheel, modifiers; positions made 0-based.
       {"\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<0;11;5m",
        false,
-       {M(kMouseDown, 9, 4, kLeftButton), M(kMouseMove, 10, 4, kLeftButton), M(kMouseUp, 10, 4)}},
+       {M(kMouseDown, 9, 4, mbLeftButton), M(kMouseMove, 10, 4, mbLeftButton), M(kMouseUp, 10, 4)}},
       {"\x1b[<2;1;1M\x1b[<0;3;3M\x1b[<2;1;1m",
        false,
-       {M(kMouseDown, 0, 0, kRightButton), M(kMouseDown, 2, 2, kLeftButton),
-        M(kMouseUp, 0, 0, kLeftButton)}},
+       {M(kMouseDown, 0, 0, mbRightButton), M(kMouseDown, 2, 2, mbLeftButton | mbRightButton),
+        M(kMouseUp, 0, 0, mbLeftButton)}},
       {"\x1b[<0;3;3m", false, {M(kMouseUp, 2, 2)}},
       {"\x1b[<64;40;12M\x1b[<65;40;12M\x1b[<80;1;2M",
        false,
        {M(kWheelUp, 39, 11), M(kWheelDown, 39, 11), M(kWheelUp, 0, 1, 0, C)}},
       {"\x1b[<4;300;200M\x1b[<4;300;200m",
        false,
-       {M(kMouseDown, 299, 199, kLeftButton, S), M(kMouseUp, 299, 199, 0, S)}},
+       {M(kMouseDown, 299, 199, mbLeftButton, S), M(kMouseUp, 299, 199, 0, S)}},
       {"\x1b[<0;0;5M\x1b[<66;1;1M\x1b[<0;1M", false, {}},
-      {"\x1b[M #!\x1b[M##!", false, {M(kMouseDown, 2, 0, kLeftButton), M(kMouseUp, 2, 0)}},
+      {"\x1b[M #!\x1b[M##!", false, {M(kMouseDown, 2, 0, mbLeftButton), M(kMouseUp, 2, 0)}},
       // Cursor-position answers.
       {"\x1b[24;80R\x1b[300;1000R", false, {Position(80, 24), Position(1000, 300)}},
       // Unknown, private and broken sequences are dropped; what breaks one off still counts.
       {"\x1b[?1;2c\x1b[I\x1b[200~\x1b[99~\x1b[5;5y", false, {}},
       {"\x1b[12", true, {}},
-      {"\x1b[1\x1b[A", false, {K(0x4800)}},
-      {"\x1b[1;5\rx", false, {K(0x1C0D), K(0x2D78)}},
+      {"\x1b[1\x1b[A", false, {K(kbUp)}},
+      {"\x1b[1;5\rx", false, {K(kbEnter), K(0x2D78)}},
       {"\x1b[<0;1", true, {}},
   };
   return cases;
@@ -177,8 +180,8 @@ TEST(ConsoleInput, F3WithModifiersOrACursorPositionInRowOne) {
   d.Feed("\x1b[1;5R\x1b[1;40R", out);
   d.ExpectCursorPosition();
   d.Feed("\x1b[1;5R\x1b[1;5R", out);
-  EXPECT_EQ(out,
-            (std::vector<InputEvent>{K(0x6000, C), Position(40, 1), Position(5, 1), K(0x6000, C)}));
+  EXPECT_EQ(out, (std::vector<InputEvent>{K(kbCtrlF3, C), Position(40, 1), Position(5, 1),
+                                          K(kbCtrlF3, C)}));
 }
 
 TEST(ConsoleInput, EndlessSequencesNeverGrowOrStall) {

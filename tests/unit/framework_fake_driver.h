@@ -98,7 +98,7 @@ class FakeDriver : public console::TerminalDriver {
     return e;
   }
   static console::InputEvent Mouse(console::InputKind kind, int x, int y,
-                                   std::uint8_t buttons = console::kLeftButton) {
+                                   std::uint8_t buttons = console::mbLeftButton) {
     console::InputEvent e;
     e.kind = kind;
     e.x = x;

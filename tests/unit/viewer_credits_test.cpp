@@ -62,10 +62,16 @@ class ViewerCredits : public ::testing::Test {
   Bar bar;
 };
 
+// The credits' state as the program loads it, taken before any test can have changed it: the
+// globals have constant initializers, so they hold their values before this initializer runs.
+const std::int32_t kTickAtLoad = CreditTick;
+const std::uint8_t kIndexAtLoad = CreditIndex;
+const std::uint8_t kHighlightAtLoad = HighlightPos;
+
 TEST(ViewerCreditsAtLoad, StartOnTheThirdTextWithTheHighlightOnColumnOne) {
-  EXPECT_EQ(CreditTick, 0);
-  EXPECT_EQ(CreditIndex, 3);
-  EXPECT_EQ(HighlightPos, 1);
+  EXPECT_EQ(kTickAtLoad, 0);
+  EXPECT_EQ(kIndexAtLoad, 3);
+  EXPECT_EQ(kHighlightAtLoad, 1);
 }
 
 TEST(ViewerCreditsText, LengthsAndLayout) {
