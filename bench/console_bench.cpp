@@ -1,10 +1,13 @@
 // Bytes sent to the terminal to show the viewer's screen scrolled by one row and by a page: an
 // 80 x 25 screen whose rows 2..24 show a picture, through the driver's screen updates, with the
 // terminal's scrolling region and without it.
+// The counting operator new below hands out malloc'd memory; GCC, seeing delete expressions
+// inlined against it, takes the matching free() for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

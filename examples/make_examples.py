@@ -155,13 +155,14 @@ class Writer:
         self.col, self.row = col, row
 
     def picture(self, canvas):
-        """The whole canvas from the top-left corner of a cleared screen: columns 1 to 79 row by
-        row, each row ending in CR LF after its last visible cell (runs of blanks on black are
-        skipped with cursor-forward), then column 80 from top to bottom. Writing column 80 moves
-        the cursor to the next row at once, so a full 80-cell row cannot end in CR LF without
-        leaving an empty row; the edge pass instead steps down with ESC [ 7 9 C."""
+        """The whole canvas from the top-left corner of a cleared screen, row by row (runs of
+        blanks on black are skipped with cursor-forward). A row whose column 80 shows something
+        is written to its end and the write into column 80 moves the cursor to the next row; any
+        other row ends in CR LF after its last visible cell, the last row without one. So every
+        row is entered exactly once, as a viewer that adds a row for each line it starts counts
+        them: no empty rows below the picture."""
         for row in range(1, ROWS + 1):
-            cells = canvas.cells[row - 1][: COLS - 1]
+            cells = canvas.cells[row - 1]
             last = max((i + 1 for i, c in enumerate(cells) if not blank_on_black(c)), default=0)
             col = 1
             while col <= last:
@@ -176,15 +177,8 @@ class Writer:
                 ch, a = cells[col - 1]
                 self.write(ch, a)
                 col += 1
-            self.crlf()
-        edge = [r for r in range(1, ROWS + 1) if not blank_on_black(canvas.get(COLS, r))]
-        for row in edge:
-            if (self.col, self.row) == (1, row):
-                self.out += ESC + b"[%dC" % (COLS - 1)
-                self.col = COLS
-            else:
-                self.move(COLS, row)
-            self.write(*canvas.get(COLS, row))
+            if last < COLS and row < ROWS:
+                self.crlf()
 
     def changes(self, screen, target, order=None):
         """Draws the cells where target differs from screen, then makes screen equal to target."""
@@ -328,7 +322,7 @@ def harbour_base():
 
     # The near quay: stone, bollards, crates, a lamp and the painter's line.
     cv.fill(1, 21, COLS, 21, LOWER, attr(DARKGREY, BLUE))
-    for r in range(22, ROWS + 1):
+    for r in range(22, ROWS):
         for c in range(1, COLS + 1):
             cv.put(c, r, [MEDIUM, LIGHT, 0x20][rand(3)], attr(DARKGREY, GREY))
     for c in (18, 44):
@@ -345,7 +339,10 @@ def harbour_base():
     cv.put(72, 16, SUN, attr(YELLOW | BLINK, BLUE))
     for r in range(18, 21):
         cv.put(72 + (r - 17), r, LIGHT, attr(BROWN, BLUE))
-    cv.text(59, 24, " harbour at dusk ", attr(DARKGREY, GREY))
+    # The caption on a black last row that stops short of column 80: the picture ends on its
+    # own last row, with no row below it.
+    cv.fill(1, ROWS, COLS, ROWS, 0x20, attr(GREY))
+    cv.text(64, ROWS, "harbour at dusk", attr(DARKGREY))
     return cv
 
 

@@ -96,6 +96,8 @@ std::vector<EntryDetails> ArchiveFolder::Details(std::span<const std::size_t> en
     const Entry& e = entries_.at(entries[k]);
     if (e.kind == EntryKind::kParent || e.kind == EntryKind::kFolder) continue;
     out[k].size = e.size;
+    // A pack inside the pack holds no record worth inflating it whole for.
+    if (e.kind == EntryKind::kArchive) continue;
     files.push_back(e.ref);
     slots.push_back(k);
   }

@@ -39,6 +39,10 @@ class TerminalDriver {
   // something else may have drawn on the terminal).
   virtual void Invalidate() = 0;
 
+  // iCE colours for what Show draws from now on: attribute bit 7 as the bright half of the
+  // background instead of blink. A driver without the choice keeps blink.
+  virtual void SetIce(bool on) { (void)on; }
+
   // Milliseconds of a monotonic clock, for double clicks and auto-repeat.
   virtual std::uint32_t NowMs() const = 0;
 

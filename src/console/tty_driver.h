@@ -33,6 +33,7 @@ class TtyDriver final : public TerminalDriver {
   void Show(std::span<const Cell> cells, int width, int height, bool cursor_visible, int cursor_x,
             int cursor_y) override;
   void Invalidate() override { updater_.Invalidate(); }
+  void SetIce(bool on) override { updater_.SetIce(on); }
   void RowsMoved(int n) override { updater_.RowsMoved(n); }
   std::uint32_t NowMs() const override;
   void Shutdown() override;

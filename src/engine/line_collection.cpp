@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "support/memory_ceiling.h"
+
 ByteString GetHeapStr(const PictureLine& line) {
   ByteString text;
   const std::span<const std::uint8_t> bytes = line.bytes();
@@ -25,7 +27,8 @@ void TLineCollection::Store(profile::Int index, std::span<const std::uint8_t> te
 }
 
 TLineCollection::~TLineCollection() {
-  FreeAll();
+  // The rows' rooms are not freed one by one (that would write a link into every row of a tall
+  // picture): their blocks go back whole, and the rows' table with the collection.
   KeepBlocks(0);
 }
 
@@ -47,12 +50,20 @@ namespace {
 
 constexpr std::size_t kMostSpareLargeBlocks = 64;
 
+// The bytes of every block the engine holds, its pictures' and its spare ones.
+std::uint64_t block_bytes = 0;
+
 // A block of size bytes, aligned to its size when large (so huge pages can back it). A failed
-// allocation goes where a failed new goes: the program's new handler.
+// allocation goes where a failed new goes: the program's new handler. So does a block past the
+// memory ceiling: a picture too large for the machine is an allocation that fails, before the
+// system runs out.
 std::uint8_t* AllocateBlock(std::size_t size, bool large) {
   for (;;) {
-    void* block = large ? std::aligned_alloc(size, size) : std::malloc(size);
+    void* block = nullptr;
+    if (block_bytes + size <= MemoryCeiling())
+      block = large ? std::aligned_alloc(size, size) : std::malloc(size);
     if (block != nullptr) {
+      block_bytes += size;
 #if defined(MADV_HUGEPAGE)
       if (large) madvise(block, size, MADV_HUGEPAGE);
 #endif
@@ -81,8 +92,12 @@ void TLineCollection::KeepBlocks(std::size_t count) {
   for (std::size_t i = count; i < blocks_.size(); ++i) {
     const bool large = i >= kSmallBlocks;
     std::vector<Block>& spare = SpareBlocks(large);
-    if (spare.size() < (large ? kMostSpareLargeBlocks : kSmallBlocks))
+    if (spare.size() < (large ? kMostSpareLargeBlocks : kSmallBlocks)) {
       spare.push_back(std::move(blocks_[i]));
+    } else {
+      blocks_[i].reset();
+      block_bytes -= large ? kLargeBlock : kBlock;
+    }
   }
   if (blocks_.size() > count) blocks_.resize(count);
 }

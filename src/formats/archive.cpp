@@ -174,6 +174,11 @@ EntryData Archive::ReadEntry(std::size_t index) {
   archive_entry* entry = nullptr;
   for (std::size_t i = 0; NextHeader(a.get(), entry, error); ++i) {
     if (i != index) continue;
+    // Room for what the entry claims (within the limit) at once, rather than doubling up to it.
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+      data.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+          static_cast<std::uint64_t>(archive_entry_size(entry)), limits_.entry_bytes)));
+    }
     data.error =
         ReadData(a.get(), entry, limits_.entry_bytes, [&](const std::uint8_t* p, std::size_t n) {
           data.bytes.insert(data.bytes.end(), p, p + n);

@@ -160,6 +160,9 @@ void TView::ChangeBounds(const TRect& bounds) {
 void TView::CalcBounds(TRect& bounds, TPoint delta) {
   bounds = GetBounds();
   if (!Owner) return;
+  // Moved or sized by anything else since (a drag, a zoom), the view starts from where it is.
+  if (has_uncut_bounds_ && bounds == cut_bounds_) bounds = uncut_bounds_;
+  const TPoint size = bounds.b - bounds.a;
   auto grow = [this](int& i, int s, int d) {
     if (GrowMode & gfGrowRel) {
       if (s != d) i = (i * s + ((s - d) >> 1)) / (s - d);
@@ -174,12 +177,15 @@ void TView::CalcBounds(TRect& bounds, TPoint delta) {
   if (GrowMode & gfGrowHiY) grow(bounds.b.y, s.y, delta.y);
   TPoint min, max;
   SizeLimits(min, max);
-  // A view that was already larger than its owner (a window laid over the screen's edges) keeps
-  // growing with it instead of being cut to the owner's size.
-  if (Size.x > s.x - delta.x) max.x = INT_MAX;
-  if (Size.y > s.y - delta.y) max.y = INT_MAX;
+  // A view that follows its owner's edge and was already larger than its owner (a window laid
+  // over the screen's edges) keeps growing with it instead of being cut to the owner's size.
+  if ((GrowMode & gfGrowHiX) && size.x > s.x - delta.x) max.x = INT_MAX;
+  if ((GrowMode & gfGrowHiY) && size.y > s.y - delta.y) max.y = INT_MAX;
+  uncut_bounds_ = bounds;
   bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, min.x, std::max(min.x, max.x));
   bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, min.y, std::max(min.y, max.y));
+  cut_bounds_ = bounds;
+  has_uncut_bounds_ = true;
 }
 
 void TView::SizeLimits(TPoint& min, TPoint& max) {

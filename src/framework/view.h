@@ -129,6 +129,13 @@ class TView {
 
  private:
   friend class TGroup;
+  // The bounds CalcBounds last worked out before the size limits cut them, and the bounds it
+  // answered: while the view still has the latter, the next change of its owner's size starts
+  // from the former, so a view cut to its limits by a small owner gets its place back whole
+  // when the owner grows again.
+  TRect uncut_bounds_;
+  TRect cut_bounds_;
+  bool has_uncut_bounds_ = false;
   void DrawShadow();
   void MoveGrow(TPoint p, TPoint s, const TRect& limits, TPoint min_size, TPoint max_size,
                 std::uint8_t mode);

@@ -2,6 +2,31 @@
 
 #include <algorithm>
 
+namespace {
+
+// The cursor key that a pager's key (its character) stands for in the picture, or 0.
+std::uint16_t PagerKey(std::uint8_t char_code) {
+  switch (char_code) {
+    case ' ':
+      return kbPgDn;
+    case 'b':
+      return kbPgUp;
+    case 'j':
+      return kbDown;
+    case 'k':
+      return kbUp;
+    // Only the vertical bar knows these, so they never scroll sideways as Home and End can.
+    case 'g':
+      return kbCtrlPgUp;
+    case 'G':
+      return kbCtrlPgDn;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 void DrawPictureRow(const TPicture& picture, int r, int col, int width, TDrawBuffer& buf) {
   // As wide as the view, however wide the terminal: cells past the picture's columns are blanks.
   buf.MoveChar(0, 0x20, picture.FillAttr, width);
@@ -31,6 +56,17 @@ void TPictureView::Draw() {
     DrawPictureRow(Picture, Delta.y + i, Delta.x, Size.x, buf);
     WriteLine(0, i, Size.x, 1, buf);
   }
+}
+
+void TPictureView::HandleEvent(TEvent& event) {
+  if (event.What == evKeyDown && !(event.KeyDown.ControlKeyState & (kbCtrlShift | kbAltShift))) {
+    // Rewritten in place, the key goes on to the window's bars, which scroll on cursor keys.
+    if (const std::uint16_t key = PagerKey(event.KeyDown.CharCode)) {
+      event.KeyDown.KeyCode = key;
+      event.KeyDown.CharCode = 0;
+    }
+  }
+  TScroller::HandleEvent(event);
 }
 
 void TPictureView::SetState(std::uint16_t state, bool enable) {

@@ -24,6 +24,9 @@ class TPictureView : public TScroller {
   void Draw() override;
   // Once exposed, the bars get their ranges from the stored limit.
   void SetState(std::uint16_t state, bool enable) override;
+  // The keys a pager's user tries first scroll as their cursor-key counterparts: Space and b a
+  // page, j and k a row, g and G to the top and the end.
+  void HandleEvent(TEvent& event) override;
 
   // The picture's fields and operations, under the names the viewer knows them by.
   profile::Int CurX() const { return Picture.CurX(); }

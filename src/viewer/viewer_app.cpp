@@ -27,6 +27,12 @@ TViewerScreen::TViewerScreen(console::Console& console) : console_(console) {
 }
 
 TViewerScreen::~TViewerScreen() {
+  GiveScreenBack();
+}
+
+void TViewerScreen::GiveScreenBack() {
+  if (given_back_) return;
+  given_back_ = true;
   if (ScreenSave) {
     console_.ConsoleRestoreRect(console_.ConsoleWindow(), *ScreenSave);
     ScreenSave.reset();
@@ -58,8 +64,10 @@ TViewerApp::TViewerApp(const std::function<console::TerminalDriver&()>& start_dr
   shows_picture_ = true;
 }
 
-// The shut-down is the framework's, then TViewerScreen's.
-TViewerApp::~TViewerApp() = default;
+TViewerApp::~TViewerApp() {
+  Driver().Shutdown();
+  GiveScreenBack();
+}
 
 void TViewerApp::Idle() {
   if (MenuBar != nullptr) {

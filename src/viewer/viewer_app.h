@@ -29,12 +29,17 @@ inline constexpr const char* kUsageText = "\x03usage: quire.exe <filename.ans>";
 class TViewerScreen {
  protected:
   explicit TViewerScreen(console::Console& console);
-  // Puts the saved screen back, the cursor where it was, and writes the banner.
+  // Gives the screen back unless GiveScreenBack already has.
   ~TViewerScreen();
+  // Puts the saved screen back, the cursor where it was, and writes the banner; once.
+  void GiveScreenBack();
   TViewerScreen(const TViewerScreen&) = delete;
   TViewerScreen& operator=(const TViewerScreen&) = delete;
 
   console::Console& console_;
+
+ private:
+  bool given_back_ = false;
 };
 
 class TViewerApp : private TViewerScreen, public TApplication {
@@ -45,6 +50,8 @@ class TViewerApp : private TViewerScreen, public TApplication {
   // (its cursor visible, its mouse off).
   TViewerApp(const std::function<console::TerminalDriver&()>& start_driver,
              console::Console& console, const ByteString& argument);
+  // Gives the terminal back (the driver's modes, then the screen and the banner) before the
+  // framework takes the views apart, so the shell never waits for a tall picture to be freed.
   ~TViewerApp() override;
 
   // The credits, then the framework's own idle work.

@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.20)
 # Builds the Debian package of a build tree with cpack, unpacks it into a temporary root, checks
-# that every program and man page is in it and that its dependencies were filled in, and runs
-# programs from there.
+# that every program, command link, man page, the copyright file, the changelog and the examples
+# are in it and that its dependencies were filled in, and runs programs from there.
 # Arguments: -DBUILD_DIR= -DWORK_DIR= -DPROGRAMS="a;b" -DPAGES="a.1.gz;b.1.gz" -DFIXTURE=file.ans
-foreach(tool cpack dpkg-deb dpkg-shlibdeps)
+#            -DLINKS="command=program;..." -DEXAMPLES="a.ans;..." -DSOURCE_DIR=
+foreach(tool cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog man)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
     message(FATAL_ERROR "${tool} is needed to build and check the package")
@@ -50,6 +51,54 @@ foreach(page IN LISTS PAGES)
   endif()
 endforeach()
 
+# The commands are relative links to the programs beside them, and man finds their pages under
+# the same names.
+foreach(link IN LISTS LINKS)
+  string(REPLACE "=" ";" pair ${link})
+  list(GET pair 0 command)
+  list(GET pair 1 program)
+  if(NOT IS_SYMLINK ${root}/usr/bin/${command})
+    message(FATAL_ERROR "the package lacks the command link /usr/bin/${command}")
+  endif()
+  file(READ_SYMLINK ${root}/usr/bin/${command} target)
+  if(NOT target STREQUAL program OR NOT EXISTS ${root}/usr/bin/${program})
+    message(FATAL_ERROR "/usr/bin/${command} points at '${target}', not at ${program}")
+  endif()
+  execute_process(COMMAND ${found_man} -M ${root}/usr/share/man -P cat ${command}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(TOUPPER "${command}" title)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${title}\\(1\\)" OR NOT out MATCHES "NAME\n +${command}, ")
+    message(FATAL_ERROR "man ${command} does not show its page (exit ${rc}):\n${out}${err}")
+  endif()
+endforeach()
+
+# Debian's tools read the copyright file plain and the changelog compressed, and the changelog
+# names the package's own version.
+set(doc ${root}/usr/share/doc/quire)
+file(READ ${doc}/copyright copyright)
+if(NOT copyright MATCHES "^Format: [^\n]+copyright-format/1\\.0/\n" OR
+   NOT copyright MATCHES "\nFiles: \\*\n")
+  message(FATAL_ERROR "${doc}/copyright is not a machine-readable copyright file")
+endif()
+execute_process(COMMAND ${found_dpkg-deb} -f ${debs} Version OUTPUT_VARIABLE version
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${found_gzip} -dc ${doc}/changelog.gz OUTPUT_FILE ${WORK_DIR}/changelog
+                RESULT_VARIABLE rc)
+execute_process(COMMAND ${found_dpkg-parsechangelog} -l ${WORK_DIR}/changelog -S Version
+                RESULT_VARIABLE rc2 OUTPUT_VARIABLE logged OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT logged STREQUAL version)
+  message(FATAL_ERROR
+          "the changelog's version '${logged}' is not the package's '${version}' ${err}")
+endif()
+foreach(example IN LISTS EXAMPLES)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${doc}/examples/${example}
+                          ${SOURCE_DIR}/examples/${example} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the package's examples/${example} is missing or not the source's")
+  endif()
+endforeach()
+
 # The programs run from where the package put them.
 execute_process(COMMAND ${root}/usr/bin/quire-play --help
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -61,6 +110,14 @@ if("quire-dump-os2" IN_LIST PROGRAMS)
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^{\"cursor\":\\[")
     message(FATAL_ERROR "the packaged quire-dump-os2 failed (exit ${rc}):\n${out}${err}")
+  endif()
+endif()
+# zoetrope through its link, without a file: its banner and usage.
+if(LINKS MATCHES "zoetrope=")
+  execute_process(COMMAND ${root}/usr/bin/zoetrope RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err INPUT_FILE /dev/null)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "usage: zoetrope ")
+    message(FATAL_ERROR "the packaged zoetrope command failed (exit ${rc}):\n${out}${err}")
   endif()
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

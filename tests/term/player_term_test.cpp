@@ -479,6 +479,7 @@ TEST_P(PlayerTerm, ExamplesPlayToTheirPictures) {
     const char* file;
     std::vector<Cell> cells;
     std::vector<Spot> spots;
+    int end_col, end_row;  // where the cursor is left
   };
   const std::vector<Example> examples = {
       {"harbour.ans",
@@ -490,8 +491,12 @@ TEST_P(PlayerTerm, ExamplesPlayToTheirPictures) {
         {58, 14, U'☼', 0xFFFF55, 0x0000AA, true},    // the boat's lantern
         {40, 14, U'█', 0xAA0000, 0x000000, false},   // the hull
         {1, 13, U'█', 0x555555, 0x0000AA, false},    // the breakwater
-        {80, 13, U' ', 0xAAAAAA, 0x0000AA, false}},  // the right edge, drawn last
-       {{60, 24, "harbour at dusk"}}},
+        {80, 13, U' ', 0xAAAAAA, 0x0000AA, false},   // the right edge
+        {80, 23, U'░', 0x555555, 0xAAAAAA, false},   // the quay's last cell
+        {80, 24, U' ', 0xAAAAAA, 0x000000, false}},  // the caption row stops short of it
+       {{64, 24, "harbour at dusk"}},
+       79,
+       24},
       {"lighthouse.ans",
        {{40, 6, U'▓', 0xFFFF55, 0x000000, false},  // the lamp, the beam full to the right
         {45, 6, U'▓', 0xFFFF55, 0x000000, false},
@@ -501,7 +506,9 @@ TEST_P(PlayerTerm, ExamplesPlayToTheirPictures) {
         {70, 7, U'░', 0xAA5500, 0x000000, false},
         {40, 4, U'▲', 0xAA0000, 0x000000, false},
         {30, 6, U' ', 0xAAAAAA, 0x000000, false}},  // no beam left of the tower
-       {{3, 24, "zoetrope"}}},
+       {{3, 24, "zoetrope"}},
+       1,
+       25},
   };
   for (const Example& e : examples) {
     SCOPED_TRACE(e.file);
@@ -526,8 +533,8 @@ TEST_P(PlayerTerm, ExamplesPlayToTheirPictures) {
     for (const Spot& s : e.spots) EXPECT_EQ(t.Text(s.col, s.row, Cells(s.text)), s.text);
     EXPECT_FALSE(t.Find("ZTRP")) << t.Dump();
     EXPECT_EQ(t.RowText(25), "");
-    EXPECT_EQ(t.CursorCol(), 1);
-    EXPECT_EQ(t.CursorRow(), 25);
+    EXPECT_EQ(t.CursorCol(), e.end_col);
+    EXPECT_EQ(t.CursorRow(), e.end_row);
     EXPECT_FALSE(t.CursorVisible());
   }
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,8 +92,10 @@ bool Session::WaitExit(std::chrono::milliseconds timeout) {
   int status = 0;
   while (!reaped_) {
     Pump(20);
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    rusage usage{};
+    if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
       reaped_ = true;
+      peak_kib = usage.ru_maxrss;
       break;
     }
     if (std::chrono::steady_clock::now() > deadline) {

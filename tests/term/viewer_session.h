@@ -54,6 +54,8 @@ class Session {
   bool exited = false;
   int exit_code = -1;
   int signal = 0;
+  // The most memory the program had resident at once, in KiB, once WaitExit has seen it end.
+  long peak_kib = 0;
   termios before{};
   termios after{};
   bool ModesRestored() const;

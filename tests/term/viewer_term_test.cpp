@@ -205,6 +205,93 @@ TEST_P(ViewerTerm, ResizingKeepsThePictureOnRowsTwoToHMinusOne) {
   EXPECT_TRUE(s->ModesRestored());
 }
 
+// The keys a pager's user tries first scroll too; q is not one of them (Esc alone ends).
+TEST_P(ViewerTerm, PagerKeysScroll) {
+  dir_.Write("art.ans", NumberedPicture(100));
+  auto s = Start({"art.ans"});
+  const int height = kSmall.rows - 2, max_offset = 101 - height;
+  struct Step {
+    const char* keys;
+    int offset;
+  } steps[] = {
+      {nullptr, 0},
+      {" ", height - 1},
+      {"j", height},
+      {"G", max_offset},
+      {"b", max_offset - (height - 1)},
+      {"k", max_offset - height},
+      {"q", max_offset - height},
+      {"g", 0},
+  };
+  for (const Step& step : steps) {
+    if (step.keys) s->Send(step.keys);
+    ASSERT_TRUE(s->WaitFor([&](const Terminal& t) {
+      return ShowsRowsFrom(t, step.offset + 1, 100);
+    })) << "after "
+        << (step.keys ? step.keys : "start") << "\n"
+        << s->Screen().Dump();
+  }
+  s->Send(kEsc);
+  ExpectOrderlyEnd(*s, 4, "after Esc");
+}
+
+// Terminals smaller than the smallest window, and back: the window is again just past the
+// screen's edges, the title in the middle, the last row in reach; an open box has its width and
+// its whole text again.
+TEST_P(ViewerTerm, ATinyTerminalLeavesNoTraceWhenItGrowsAgain) {
+  dir_.Write("art.ans", NumberedPicture(100));
+  auto s = Start({"art.ans"});
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return ShowsRowsFrom(t, 1, 100); }));
+  const std::string top_row = s->Screen().Text(1, 2, 80);
+  for (const Size size : {Size{10, 4}, Size{3, 2}, Size{15, 5}}) {
+    s->Resize(size.cols, size.rows);
+    s->Settle(200);
+  }
+  s->Resize(80, 25);
+  ASSERT_TRUE(s->WaitFor([&](const Terminal& t) {
+    return ShowsRowsFrom(t, 1, 100) && t.Text(1, 2, 80) == top_row;
+  })) << s->Screen().Dump();
+  s->Send(kEnd);
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return ShowsRowsFrom(t, 101 - 23 + 1, 100); }))
+      << s->Screen().Dump();
+  s->Send(kEsc);
+  ASSERT_TRUE(s->WaitExit());
+  EXPECT_EQ(s->exit_code, 0);
+
+  auto box = Start({});
+  ASSERT_TRUE(box->WaitFor([](const Terminal& t) {
+    return t.Text(21, 16, 40).find("╝") != std::string::npos;
+  })) << box->Screen().Dump();
+  box->Settle(200);
+  // The 40 x 9 box, from its top row to its bottom one.
+  std::vector<std::string> rows;
+  for (int row = 8; row <= 16; ++row) rows.push_back(box->Screen().Text(21, row, 40));
+  box->Resize(10, 4);
+  box->Settle(200);
+  box->Resize(80, 25);
+  ASSERT_TRUE(box->WaitFor([&](const Terminal& t) {
+    for (int row = 8; row <= 16; ++row)
+      if (t.Text(21, row, 40) != rows[static_cast<std::size_t>(row - 8)]) return false;
+    return bool(t.Find("usage: quire.exe <filename.ans>"));
+  })) << box->Screen().Dump();
+  box->Send(kEnter);
+  ASSERT_TRUE(box->WaitExit());
+  EXPECT_EQ(box->exit_code, 0);
+}
+
+// The bundled example ends on its last row: End shows its caption at the bottom.
+TEST_P(ViewerTerm, TheExampleEndsOnItsOwnLastRow) {
+  auto s = Start({std::string(QUIRE_SOURCE_DIR) + "/examples/harbour.ans"});
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return bool(t.Find("harbour.ans")); }))
+      << s->Screen().Dump();
+  s->Send(kEnd);
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return t.Text(64, 25, 15) == "harbour at dusk"; }))
+      << s->Screen().Dump();
+  s->Send(kEsc);
+  ASSERT_TRUE(s->WaitExit());
+  EXPECT_EQ(s->exit_code, 0);
+}
+
 struct BoxCase {
   std::vector<std::string> args;
   std::string title;
@@ -371,6 +458,36 @@ TEST(ViewerRowLimit, SixteenBitRowLimitEndsWith214AndTheReport) {
   for (int row = t.CursorRow(); row <= t.Rows(); ++row) EXPECT_EQ(t.RowText(row), "") << t.Dump();
   // No banner: a fault skips the orderly shut-down.
   EXPECT_FALSE(t.Find("full-screen ANSI viewer"));
+}
+
+// An endless picture (/dev/zero: rows of blanks without end) outgrows the memory the program
+// may take: that ends as a failed allocation does, with run-time error 203, the terminal given
+// back and the report the last text, long before the machine runs out (here a ceiling of 64 MiB
+// by the setting, with a 1 GiB address-space limit as a guard), instead of the system's
+// out-of-memory killer ending the program and leaving the terminal raw.
+TEST(ViewerMemory, APictureTooLargeForMemoryEndsWith203AndTheReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+  TempDir dir{"quire-term"};
+  Session s({"/bin/sh", "-c", "ulimit -v 1048576 && QUIRE_MEMORY_CEILING=64 exec \"$0\" /dev/zero",
+             QUIRE_OS2},
+            80, 25, ShellScreen(4), dir.path().string());
+  ASSERT_TRUE(s.WaitExit(std::chrono::seconds(60))) << s.Screen().Dump();
+  EXPECT_TRUE(s.exited) << "signal " << s.signal;
+  EXPECT_EQ(s.exit_code, 203);
+  EXPECT_LT(s.peak_kib, 256 * 1024) << "the picture passed its ceiling";
+  EXPECT_TRUE(s.ModesRestored());
+  EXPECT_TRUE(ModeAfter(s.Output(), 7, true));
+  EXPECT_TRUE(MouseOff(s.Output()));
+  EXPECT_FALSE(ModeAfter(s.Output(), 1049, false));
+  const Terminal& t = s.Screen();
+  EXPECT_EQ(t.RowText(1), "$ line 1") << t.Dump();
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_TRUE(t.Find("Found bug number 203 at ")) << t.Dump();
+  // The report ends the output.
+  EXPECT_EQ(t.CursorCol(), 1);
+  for (int row = t.CursorRow(); row <= t.Rows(); ++row) EXPECT_EQ(t.RowText(row), "") << t.Dump();
 }
 
 // A file whose name holds an escape sequence opens, and its title shows the bytes as glyphs.

@@ -37,8 +37,12 @@ inline std::vector<std::uint8_t> MakePack(PackFormat format,
       archive_write_add_filter_gzip(a);
       break;
   }
-  // Large enough for every pack the tests make; the writer reports how much it used.
-  std::vector<std::uint8_t> out(8u << 20);
+  // Room for the data, even where it does not compress, and every header; the writer reports how
+  // much it used.
+  std::size_t room = 1u << 20;
+  for (const PackEntry& e : entries)
+    room += e.data.size() + e.data.size() / 64 + e.name.size() * 4 + 1024;
+  std::vector<std::uint8_t> out(room);
   std::size_t used = 0;
   if (archive_write_open_memory(a, out.data(), out.size(), &used) != ARCHIVE_OK)
     throw std::runtime_error(archive_error_string(a));

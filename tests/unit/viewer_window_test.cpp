@@ -283,6 +283,108 @@ TEST_F(ViewerWindow, AResizeKeepsTheWindowJustPastTheScreenEdges) {
   EXPECT_EQ(chars.back(), Pad("row 73", 60));
 }
 
+// A pager's keys scroll as their cursor keys do, and with Ctrl or Alt they are not pager keys.
+TEST_F(ViewerWindow, PagerKeysScrollAsTheirCursorKeys) {
+  TempFile art(NumberedRows(100));
+  const int height = 23, max_offset = 101 - height;
+  ScriptedDriver driver(80, 25);
+  console::Console con(backend, 80, 25);
+  TViewerApp app(Use(driver), con, art.name());
+  auto* window = dynamic_cast<TPictureWindow*>(app.First());
+  ASSERT_NE(window, nullptr);
+  auto alt = [](std::uint16_t code) {
+    InputEvent e = ScriptedDriver::Key(code);
+    e.modifiers = kbAltShift;
+    return e;
+  };
+  struct Step {
+    InputEvent input;
+    int offset;
+  } steps[] = {
+      {ScriptedDriver::Key(0x3920), height - 1},               // Space
+      {ScriptedDriver::Key(0x246A), height},                   // j
+      {ScriptedDriver::Key(0x2247), max_offset},               // G
+      {ScriptedDriver::Key(0x3062), max_offset - height + 1},  // b
+      {ScriptedDriver::Key(0x256B), max_offset - height},      // k
+      {ScriptedDriver::Key(0x2267), 0},                        // g
+      {ScriptedDriver::Key(0x3920), height - 1},
+      {alt(0x2247), height - 1},                  // Alt-G: no pager key
+      {ScriptedDriver::Key(0x2207), height - 1},  // Ctrl-G
+      {ScriptedDriver::Key(0x2267), 0},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    Drive(app, driver, {steps[i].input});
+    EXPECT_EQ(window->View->Delta.y, steps[i].offset) << "step " << i;
+    EXPECT_EQ(window->View->Delta.x, 0) << "step " << i;
+  }
+}
+
+// Sizes below the smallest window cut the window to its limits; whatever sizes the terminal went
+// through, the window comes back to just past the screen's edges, the whole picture in reach.
+TEST_F(ViewerWindow, SizesBelowTheSmallestWindowLeaveNoTraceWhenTheTerminalGrowsAgain) {
+  TempFile art(NumberedRows(100));
+  const struct Trip {
+    std::vector<std::pair<int, int>> sizes;  // the last one is checked
+  } trips[] = {
+      {{{10, 4}, {80, 25}}},
+      {{{15, 5}, {3, 2}, {1, 1}, {120, 40}}},
+      {{{79, 3}, {12, 30}, {60, 12}}},
+      {{{16, 6}, {14, 6}, {100, 7}, {80, 25}}},
+  };
+  for (const Trip& trip : trips) {
+    ScriptedDriver driver(80, 25);
+    console::Console con(backend, 80, 25);
+    TViewerApp app(Use(driver), con, art.name());
+    auto* window = dynamic_cast<TPictureWindow*>(app.First());
+    ASSERT_NE(window, nullptr);
+    for (const auto& [w, h] : trip.sizes) Drive(app, driver, {ScriptedDriver::Resize(w, h)});
+    const auto [w, h] = trip.sizes.back();
+    SCOPED_TRACE(testing::Message() << trip.sizes.front().first << "x" << trip.sizes.front().second
+                                    << " .. " << w << "x" << h);
+    EXPECT_EQ(window->GetBounds(), TRect(-1, 1, w + 1, h + 1));
+    EXPECT_EQ(window->Frame->GetBounds(), TRect(0, 0, w + 2, h));
+    EXPECT_EQ(window->View->GetBounds(), TRect(1, 1, w + 1, h - 1));
+    EXPECT_EQ(window->View->VScrollBar->MaxVal, 101 - (h - 2));
+    Drive(app, driver, {ScriptedDriver::Key(kbEnd)});
+    app.Redraw();
+    app.FlushScreen();
+    const auto chars = Chars(driver.shown.back(), w, 0, h - 1);
+    EXPECT_EQ(chars[h - 2], Pad("row 100", w)) << "the last row in reach";
+    EXPECT_EQ(chars[h - 1], Pad("", w));
+    // The title in the middle of the screen's top frame row.
+    const std::string title = " " + art.name().str() + " ";
+    const std::size_t at = chars[1].find(title);
+    if (static_cast<int>(title.size()) + 10 <= w) {
+      ASSERT_NE(at, std::string::npos) << chars[1];
+      EXPECT_EQ(static_cast<int>(at), (w + 2 - static_cast<int>(title.size())) / 2 - 1) << chars[1];
+    }
+  }
+}
+
+// An open box comes back to its own size and its whole text when the terminal grows again.
+TEST_F(ViewerWindow, AStartUpBoxComesBackWholeAfterATinyTerminal) {
+  ScriptedDriver driver(80, 25);
+  console::Console con(backend, 80, 25);
+  CreditClock = FrozenClock;
+  driver.script.push_back({});
+  driver.script.push_back({ScriptedDriver::Resize(10, 4)});
+  driver.script.push_back({ScriptedDriver::Resize(12, 3)});
+  driver.script.push_back({ScriptedDriver::Resize(80, 25)});
+  driver.script.push_back({});
+  {
+    TViewerApp app(Use(driver), con, ByteString());
+    const auto& first = driver.shown.front();
+    const auto& last = driver.shown.back();
+    ASSERT_EQ(driver.shown_width, 80);
+    // Everything but the credits row as it was before the terminal shrank.
+    EXPECT_EQ(Chars(last, 80, 1, 24), Chars(first, 80, 1, 24));
+    std::string text;
+    for (const std::string& row : Chars(last, 80, 1, 24)) text += row + "\n";
+    EXPECT_NE(text.find("usage: quire.exe <filename.ans>"), std::string::npos) << text;
+  }
+  CreditClock = ClockMs;
+}
+
 TEST_F(ViewerWindow, TheCreditsRunWhileAStartUpBoxIsOpen) {
   ScriptedDriver driver(80, 25);
   console::Console con(backend, 80, 25);

@@ -1,0 +1,184 @@
+// The browser as a user meets it: quire-browse in a pseudo-terminal on a pack of 200 art files
+// the bench writes with libarchive, from start to the first preview, and the time one Down takes
+// to show the next entry's preview, at 80 x 25 and 240 x 70.
+#include <archive.h>
+#include <archive_entry.h>
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pty_spawn.h"
+#include "pty_terminal.h"
+#include "synthetic_art.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kEntries = 200;
+
+std::string EntryName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "ART%03d.ANS", i);
+  return name;
+}
+
+// The preview window's title for entry i, between the lines of its frame (the list's rows have
+// the same name, but not between frame lines).
+std::string PreviewTitle(int i) {
+  return "\u2500 " + EntryName(i) + " \u2500";
+}
+
+// A folder holding pack.zip: 200 synthetic pictures of 8 to 40 KB, deflated.
+class BenchPack {
+ public:
+  BenchPack() {
+    char pattern[] = "/tmp/quire-browse-bench-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, (dir_ + "/pack.zip").c_str());
+    for (int i = 0; i < kEntries; ++i) {
+      const std::string art = bench_art::SyntheticArt(8192 + 160u * static_cast<unsigned>(i),
+                                                      static_cast<std::uint32_t>(i + 1));
+      archive_entry* e = archive_entry_new();
+      archive_entry_set_pathname(e, EntryName(i).c_str());
+      archive_entry_set_size(e, static_cast<la_int64_t>(art.size()));
+      archive_entry_set_filetype(e, AE_IFREG);
+      archive_entry_set_perm(e, 0644);
+      archive_write_header(a, e);
+      archive_write_data(a, art.data(), art.size());
+      archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+  }
+  ~BenchPack() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+const BenchPack& Pack() {
+  static const BenchPack pack;
+  return pack;
+}
+
+class Browser {
+ public:
+  Browser(int cols, int rows) : screen_(cols, rows) {
+    child_ = SpawnInPty({QUIRE_BROWSE, "pack.zip"}, {"TERM=xterm-256color", "COLORTERM=truecolor"},
+                        cols, rows, Pack().dir());
+    started_ = Clock::now();
+  }
+  ~Browser() {
+    if (child_.pid > 0) {
+      ::kill(child_.pid, SIGKILL);
+      int status = 0;
+      ::waitpid(child_.pid, &status, 0);
+    }
+    if (child_.master >= 0) ::close(child_.master);
+    if (child_.slave >= 0) ::close(child_.slave);
+  }
+  bool ok() const { return child_.pid > 0; }
+  Clock::time_point started() const { return started_; }
+
+  void Read(int wait_ms) {
+    pollfd p{child_.master, POLLIN, 0};
+    if (::poll(&p, 1, wait_ms) <= 0) return;
+    char buffer[1 << 16];
+    const ssize_t n = ::read(child_.master, buffer, sizeof buffer);
+    if (n <= 0) return;
+    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    const std::string replies = screen_.TakeReplies();
+    (void)!::write(child_.master, replies.data(), replies.size());
+  }
+  // Waits until the screen shows text; false after timeout. The terminal only receives the
+  // cells that changed, so the screen, not the output, is what can be searched.
+  bool WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!screen_.Find(text)) {
+      if (Clock::now() > deadline) return false;
+      Read(2);
+    }
+    return true;
+  }
+  void Send(const std::string& keys) { (void)!::write(child_.master, keys.data(), keys.size()); }
+
+ private:
+  PtyChild child_;
+  Clock::time_point started_;
+  term::Terminal screen_;
+};
+
+// From start to the preview of the pack's first entry: its name in the preview's title.
+void BM_BrowseOpenPackToFirstPreview(benchmark::State& state) {
+  Pack();
+  for (auto _ : state) {
+    Browser b(80, 25);
+    // Keys typed before the program reads them would be lost to its start-up.
+    if (!b.ok() || !b.WaitForText("pack.zip", std::chrono::seconds(10))) {
+      state.SkipWithError("no list");
+      break;
+    }
+    b.Send("\x1b[B");
+    if (!b.WaitForText(PreviewTitle(0), std::chrono::seconds(10))) {
+      state.SkipWithError("no preview");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - b.started()).count());
+  }
+}
+BENCHMARK(BM_BrowseOpenPackToFirstPreview)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// One Down: from the key to the next entry's preview title.
+void BM_BrowseSelectionStep(benchmark::State& state) {
+  const int cols = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  Pack();
+  Browser b(cols, rows);
+  b.WaitForText("pack.zip", std::chrono::seconds(10));
+  b.Send("\x1b[B");
+  if (!b.ok() || !b.WaitForText(PreviewTitle(0), std::chrono::seconds(10))) {
+    state.SkipWithError("no preview");
+    return;
+  }
+  int next = 1;
+  for (auto _ : state) {
+    if (next >= kEntries) {
+      b.Send("\x1b[H\x1b[B");
+      b.WaitForText(PreviewTitle(0), std::chrono::seconds(10));
+      next = 1;
+    }
+    const auto sent = Clock::now();
+    b.Send("\x1b[B");
+    if (!b.WaitForText(PreviewTitle(next), std::chrono::seconds(10))) {
+      state.SkipWithError("no preview");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
+    ++next;
+  }
+}
+BENCHMARK(BM_BrowseSelectionStep)
+    ->Args({80, 25})
+    ->Args({240, 70})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "browse/browse_app.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "browse/canvas_view.h"
+#include "browse/full_view.h"
+#include "browse/help_window.h"
+#include "browse/info_panel.h"
+#include "browse/list_view.h"
+#include "browse/play_view.h"
+#include "formats/load.h"
+#include "framework/message_box.h"
+#include "framework/status_line.h"
+
+namespace browse {
+
+namespace {
+
+std::chrono::nanoseconds MonotonicNow() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// A window that stays where the layout puts it: no moving, sizing, closing or zooming.
+TWindow* FixedWindow(const TRect& bounds, const ByteString& title, int palette, bool selectable) {
+  auto* w = new TWindow(bounds, title, wnNoNumber);
+  w->Flags = 0;
+  w->GrowMode = 0;
+  w->Palette = palette;
+  w->State &= ~sfShadow;
+  if (!selectable) w->Options &= ~ofSelectable;
+  return w;
+}
+
+TRect Inside(const TWindow* w) {
+  TRect r = w->GetExtent();
+  r.Grow(-1, -1);
+  return r;
+}
+
+ByteString TitleOf(std::string_view text) {
+  // The tail is what tells levels apart.
+  if (text.size() > 60) text = text.substr(text.size() - 60);
+  return ByteString(text);
+}
+
+}  // namespace
+
+TBrowseScreen::TBrowseScreen(console::Console& console)
+    : console_(console), col_(console.ConsoleCol()), row_(console.ConsoleRow()) {
+  saved_ = console.ConsoleSaveRect(console.ConsoleWindow());
+}
+
+TBrowseScreen::~TBrowseScreen() {
+  console_.ConsoleRestoreRect(console_.ConsoleWindow(), saved_);
+  console_.ConsoleGoto(col_, row_);
+}
+
+BrowseLayout BrowseLayout::For(TPoint d) {
+  BrowseLayout l;
+  if (d.x >= 100) {
+    const int pw = std::min(82, d.x - 40);
+    const int lw = d.x - pw;
+    const int ih = std::min(17, d.y / 2);
+    l.list = TRect(0, 0, lw, d.y - ih);
+    l.info = TRect(0, d.y - ih, lw, d.y);
+    l.preview = TRect(lw, 0, d.x, d.y);
+  } else {
+    const int lh = std::max(6, d.y * 2 / 5);
+    const int iw = std::min(34, d.x / 2);
+    l.list = TRect(0, 0, d.x, lh);
+    l.preview = TRect(0, lh, d.x - iw, d.y);
+    l.info = TRect(d.x - iw, lh, d.x, d.y);
+  }
+  return l;
+}
+
+TStatusLine* TBrowseApp::InitStatusLine(TRect r) {
+  r.a.y = r.b.y - 1;
+  // Only F1 is bound here: the list reads its own keys, since typed filter text must reach it
+  // whole. The other items name the keys and answer a click.
+  return new TStatusLine(
+      r, new TStatusDef(
+             0, 0xFFFF,
+             new TStatusItem(
+                 "~F1~ Help", kbF1, cmHelp,
+                 new TStatusItem(
+                     "~Enter~ Open", kbNoKey, cmOpen,
+                     new TStatusItem(
+                         "~Bksp~ Up", kbNoKey, cmBack,
+                         new TStatusItem(
+                             "~/~ Filter", kbNoKey, cmFilter,
+                             new TStatusItem("~P~ Play", kbNoKey, cmPlay,
+                                             new TStatusItem("~Esc~ Quit", kbNoKey, cmLeave))))))));
+}
+
+TDeskTop* TBrowseApp::InitDeskTop(TRect r) {
+  r.b.y--;
+  return new TDeskTop(r);
+}
+
+TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
+                       console::Console& console, ListModel& model, bool show_file,
+                       std::uint32_t baud)
+    : TBrowseScreen(console),
+      TApplication(start_driver(),
+                   TProgInit{&TBrowseApp::InitStatusLine,
+                             [](TRect) -> TMenuBar* { return nullptr; }, &TBrowseApp::InitDeskTop}),
+      model_(model),
+      baud_(baud) {
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
+  preview_ = new TCanvasView(Inside(preview_window_));
+  preview_->GrowMode = gfGrowHiX | gfGrowHiY;
+  preview_window_->Insert(preview_);
+  info_window_ = FixedWindow(l.info, "Info", wpCyanWindow, false);
+  info_ = new TInfoPanel(Inside(info_window_));
+  info_->GrowMode = gfGrowHiX | gfGrowHiY;
+  info_window_->Insert(info_);
+  list_window_ = FixedWindow(l.list, TitleOf(model_.Title()), wpBlueWindow, true);
+  list_ = new TListView(Inside(list_window_), model_, [this] { SelectionChanged(); });
+  list_window_->Insert(list_);
+  DeskTop->Insert(preview_window_);
+  DeskTop->Insert(info_window_);
+  DeskTop->Insert(list_window_);
+  list_window_->Select();
+  LevelChanged();
+  if (show_file) ShowFull();
+}
+
+TBrowseApp::~TBrowseApp() = default;
+
+void TBrowseApp::ChangeBounds(const TRect& bounds) {
+  TApplication::ChangeBounds(bounds);
+  Layout();
+}
+
+void TBrowseApp::Layout() {
+  if (DeskTop == nullptr) return;
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  list_window_->ChangeBounds(l.list);
+  preview_window_->ChangeBounds(l.preview);
+  info_window_->ChangeBounds(l.info);
+  list_->Refresh();
+  DeskTop->Redraw();
+}
+
+void TBrowseApp::SetIce(bool on) {
+  if (on == ice_) return;
+  ice_ = on;
+  Driver().SetIce(on);
+}
+
+void TBrowseApp::LevelChanged() {
+  list_window_->Title = TitleOf(model_.Title());
+  list_window_->Frame->DrawView();
+  list_->Refresh();
+  SelectionChanged();
+}
+
+void TBrowseApp::SelectionChanged() {
+  bytes_.clear();
+  canvas_.reset();
+  name_.clear();
+  const Entry* e = model_.SelectedEntry();
+  std::vector<std::string> lines;
+  if (e == nullptr) {
+    if (!model_.ListingError().empty()) lines.push_back("Error    " + model_.ListingError());
+  } else if (e->kind != EntryKind::kFile) {
+    lines.push_back("Name     " + e->name);
+    lines.push_back(e->kind == EntryKind::kParent   ? "Kind     way up"
+                    : e->kind == EntryKind::kFolder ? "Kind     folder"
+                                                    : "Kind     archive (Enter opens it)");
+    if (e->size) lines.push_back("Size     " + std::to_string(*e->size) + " bytes");
+  } else {
+    name_ = e->name;
+    EntryBytes read = model_.ReadSelected();
+    if (!read.error.empty()) {
+      lines.push_back("Name     " + e->name);
+      lines.push_back("Error    " + read.error);
+    } else {
+      formats::Loaded loaded = formats::LoadArt(e->name, read.bytes);
+      lines = InfoLines(e->name, read.bytes.size(), loaded);
+      if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther) {
+        canvas_ = std::make_shared<const formats::Canvas>(std::move(loaded.canvas));
+      }
+      bytes_ = std::move(read.bytes);
+    }
+  }
+  preview_window_->Title = TitleOf(name_);
+  preview_window_->Frame->DrawView();
+  preview_->SetCanvas(canvas_);
+  info_->SetLines(std::move(lines));
+  SetIce(canvas_ && canvas_->ice);
+}
+
+void TBrowseApp::Open() {
+  const Entry* e = model_.SelectedEntry();
+  if (e == nullptr) return;
+  if (e->kind == EntryKind::kFile) {
+    ShowFull();
+    return;
+  }
+  const ListModel::Result r = model_.Activate();
+  if (!r.error.empty()) {
+    MessageBox(ByteString(r.error), mfError | mfOKButton);
+    return;
+  }
+  LevelChanged();
+  // A pack that lists only in part (damaged, cut short, too many entries) says why.
+  if (!model_.ListingError().empty()) {
+    MessageBox(ByteString(model_.ListingError()), mfError | mfOKButton);
+  }
+}
+
+void TBrowseApp::ShowFull() {
+  if (!canvas_) {
+    if (model_.SelectedEntry() != nullptr) {
+      MessageBox(ByteString("\x03This entry has no picture to show."), mfInformation | mfOKButton);
+    }
+    return;
+  }
+  auto* full = new TFullView(GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); });
+  ExecView(full);
+  TView::Destroy(full);
+  SetIce(canvas_ && canvas_->ice);
+}
+
+void TBrowseApp::Play() {
+  const Entry* e = model_.SelectedEntry();
+  if (e == nullptr || e->kind != EntryKind::kFile || bytes_.empty()) return;
+  if (!canvas_) {
+    MessageBox(ByteString("\x03This entry is not art that plays."), mfInformation | mfOKButton);
+    return;
+  }
+  auto* play = new TPlayView(GetExtent(), bytes_, name_, baud_, canvas_->ice, MonotonicNow,
+                             [this](bool on) { SetIce(on); });
+  playing_ = play;
+  ExecView(play);
+  baud_ = play->Play().Baud();
+  playing_ = nullptr;
+  TView::Destroy(play);
+  SetIce(canvas_ && canvas_->ice);
+}
+
+void TBrowseApp::Idle() {
+  if (playing_ != nullptr) playing_->Tick();
+  TApplication::Idle();
+}
+
+void TBrowseApp::HandleEvent(TEvent& event) {
+  TApplication::HandleEvent(event);
+  if (event.What != evCommand) return;
+  switch (event.Message.Command) {
+    case cmOpen:
+      Open();
+      break;
+    case cmBack:
+      if (model_.Back()) LevelChanged();
+      break;
+    case cmLeave:
+      if (!model_.Filter().empty()) {
+        model_.SetFilter("");
+        list_->Refresh();
+        SelectionChanged();
+      } else if (!model_.AtStart()) {
+        if (model_.Back()) LevelChanged();
+      } else {
+        EndModal(cmQuit);
+      }
+      break;
+    case cmPlay:
+      Play();
+      break;
+    case cmHelp:
+      ShowHelp();
+      break;
+    case cmFilter:
+      list_->StartFilter();
+      break;
+    default:
+      return;
+  }
+  ClearEvent(event);
+}
+
+}  // namespace browse

@@ -1,0 +1,88 @@
+// quire-browse's application: the list of a folder or pack, the preview of the selected entry
+// and its info panel, tiled over the screen; the full view, play and help run modally over them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browse/list_model.h"
+#include "console/console.h"
+#include "console/terminal_driver.h"
+#include "formats/canvas.h"
+#include "framework/program.h"
+#include "framework/window.h"
+
+namespace browse {
+
+class TCanvasView;
+class TInfoPanel;
+class TListView;
+class TPlayView;
+
+// The screen as the shell left it, saved before the framework starts (the terminal's alternate
+// screen) and put back, with the cursor, after the framework has gone.
+class TBrowseScreen {
+ protected:
+  explicit TBrowseScreen(console::Console& console);
+  ~TBrowseScreen();
+  TBrowseScreen(const TBrowseScreen&) = delete;
+  TBrowseScreen& operator=(const TBrowseScreen&) = delete;
+
+ private:
+  console::Console& console_;
+  std::vector<console::Cell> saved_;
+  int col_, row_;
+};
+
+// Where the three windows go on a desktop of this size: side by side on a wide terminal, the
+// preview below the list on a narrow one.
+struct BrowseLayout {
+  TRect list, preview, info;
+  static BrowseLayout For(TPoint desktop);
+};
+
+class TBrowseApp : private TBrowseScreen, public TApplication {
+ public:
+  // model is open already (the program checked the path before touching the terminal); baud is
+  // play's first pace (0: unpaced). A model whose selection is a file opens its full view
+  // first.
+  TBrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
+             console::Console& console, ListModel& model, bool show_file, std::uint32_t baud);
+  ~TBrowseApp() override;
+
+  void HandleEvent(TEvent& event) override;
+  void ChangeBounds(const TRect& bounds) override;
+  void Idle() override;
+
+  static TStatusLine* InitStatusLine(TRect r);
+  static TDeskTop* InitDeskTop(TRect r);
+
+ private:
+  void Layout();
+  void LevelChanged();
+  void SelectionChanged();
+  void Open();
+  void ShowFull();
+  void Play();
+  void SetIce(bool on);
+
+  ListModel& model_;
+  std::uint32_t baud_;
+  TWindow* list_window_;
+  TWindow* preview_window_;
+  TWindow* info_window_;
+  TListView* list_;
+  TCanvasView* preview_;
+  TInfoPanel* info_;
+  TPlayView* playing_ = nullptr;
+  bool ice_ = false;
+  // The selected file's bytes and picture, for the full view and play.
+  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<const formats::Canvas> canvas_;
+  std::string name_;
+};
+
+}  // namespace browse

@@ -1,0 +1,24 @@
+// quire-browse's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace browse {
+
+struct BrowseCommandLine {
+  enum class Action { kBrowse, kHelp, kUsageError };
+  Action action = Action::kBrowse;
+  std::string path = ".";
+  std::uint32_t baud = 9600;  // play's first pace; 0: unpaced
+  std::string error;          // kUsageError: one line, without the program's name
+};
+
+// Reads argv (argv[0] is the program) with getopt_long: [--baud N] [PATH], --help.
+BrowseCommandLine ParseBrowseCommandLine(int argc, char* const* argv);
+
+// The help text, ending in a line break.
+std::string_view BrowseHelp();
+
+}  // namespace browse

@@ -1,0 +1,173 @@
+#include "browse/full_view.h"
+
+#include <string>
+
+#include "browse/help_window.h"
+#include "browse/list_view.h"
+#include "framework/draw_buffer.h"
+
+namespace browse {
+
+// The bottom row: the entry's name, where the view stands in the picture, the iCE mode, the keys.
+class TFullView::TFooter : public TView {
+ public:
+  TFooter(const TRect& bounds, const TFullView& owner) : TView(bounds), owner_(owner) {}
+
+  void Draw() override {
+    const TCanvasView& p = *owner_.picture_;
+    const formats::Canvas* c = p.Canvas();
+    const int w = c ? c->width : 0, h = c ? c->height : 0;
+    std::string text = " " + owner_.title_ + "  " + std::to_string(w) + "x" + std::to_string(h);
+    if (h > p.Size.y || w > p.Size.x) {
+      text += "  row " + std::to_string(p.Delta.y + 1);
+      if (w > p.Size.x) text += " col " + std::to_string(p.Delta.x + 1);
+    }
+    text += owner_.ice_ ? "  iCE" : "  blink";
+    const std::string keys = "~i~ iCE  ~F1~ Help  ~Esc~ Back ";
+    TDrawBuffer buf;
+    buf.MoveChar(0, ' ', 0x70, Size.x);
+    buf.MoveStr(0, text, 0x70);
+    const int at = Size.x - CStrLen(keys);
+    if (at > static_cast<int>(text.size())) buf.MoveCStr(at, keys, 0x7470);
+    WriteLine(0, 0, Size.x, 1, buf);
+  }
+
+ private:
+  const TFullView& owner_;
+};
+
+TFullView::TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
+                     std::string title, std::function<void(bool)> set_ice)
+    : TGroup(bounds), title_(std::move(title)), set_ice_(std::move(set_ice)) {
+  ice_ = canvas && canvas->ice;
+  Options |= ofSelectable;
+  EventMask |= evMouseWheel;
+  TRect r = GetExtent();
+  r.b.y = std::max(r.a.y, r.b.y - 1);
+  picture_ = new TCanvasView(r);
+  picture_->SetCanvas(std::move(canvas));
+  Insert(picture_);
+  footer_ = new TFooter(TRect(0, r.b.y, Size.x, Size.y), *this);
+  Insert(footer_);
+  if (set_ice_) set_ice_(ice_);
+}
+
+void TFullView::ChangeBounds(const TRect& bounds) {
+  SetBounds(bounds);
+  TRect r = GetExtent();
+  r.b.y = std::max(r.a.y, r.b.y - 1);
+  picture_->SetBounds(r);
+  footer_->SetBounds(TRect(0, r.b.y, Size.x, Size.y));
+  picture_->ScrollTo(picture_->Delta.x, picture_->Delta.y);
+  DrawView();
+}
+
+void TFullView::Changed() {
+  footer_->DrawView();
+}
+
+bool TFullView::Key(std::uint16_t key_code) {
+  TCanvasView& p = *picture_;
+  const int page = std::max(1, p.Size.y - 1);
+  const int side = std::max(1, p.Size.x / 2);
+  switch (key_code) {
+    case kbUp:
+      p.ScrollBy(0, -1);
+      break;
+    case kbDown:
+    case kbEnter:
+      p.ScrollBy(0, 1);
+      break;
+    case kbLeft:
+      p.ScrollBy(-1, 0);
+      break;
+    case kbRight:
+      p.ScrollBy(1, 0);
+      break;
+    case kbCtrlLeft:
+      p.ScrollBy(-side, 0);
+      break;
+    case kbCtrlRight:
+      p.ScrollBy(side, 0);
+      break;
+    case kbPgUp:
+      p.ScrollBy(0, -page);
+      break;
+    case kbPgDn:
+      p.ScrollBy(0, page);
+      break;
+    case kbHome:
+      p.ScrollTo(0, 0);
+      break;
+    case kbEnd:
+      p.ScrollTo(0, p.MaxY());
+      break;
+    default:
+      switch (key_code & 0xFF) {
+        case 'k':
+          p.ScrollBy(0, -1);
+          break;
+        case 'j':
+          p.ScrollBy(0, 1);
+          break;
+        case 'h':
+          p.ScrollBy(-1, 0);
+          break;
+        case 'l':
+          p.ScrollBy(1, 0);
+          break;
+        case ' ':
+          p.ScrollBy(0, page);
+          break;
+        case 'b':
+          p.ScrollBy(0, -page);
+          break;
+        case 'g':
+          p.ScrollTo(0, 0);
+          break;
+        case 'G':
+          p.ScrollTo(p.Delta.x, p.MaxY());
+          break;
+        case 'i':
+        case 'I':
+          ice_ = !ice_;
+          if (set_ice_) set_ice_(ice_);
+          break;
+        default:
+          return false;
+      }
+  }
+  Changed();
+  return true;
+}
+
+void TFullView::HandleEvent(TEvent& event) {
+  if (event.What == evCommand && event.Message.Command == cmHelp) {
+    ShowHelp();
+    ClearEvent(event);
+    return;
+  }
+  if (event.What == evKeyDown) {
+    const std::uint16_t key = event.KeyDown.KeyCode;
+    if (key == kbEsc || (key & 0xFF) == 'q' || (key & 0xFF) == 'Q') {
+      EndModal(cmCancel);
+      ClearEvent(event);
+      return;
+    }
+    // Keys with a character of their own (letters) are those of a plain key press only.
+    if (Key(key)) {
+      ClearEvent(event);
+      return;
+    }
+  }
+  TGroup::HandleEvent(event);
+  if (event.What == evMouseWheel) {
+    // Over the footer too: the whole screen is the picture's.
+    picture_->ScrollBy(
+        0, event.Mouse.Wheel == mwUp ? -TCanvasView::kWheelStep : TCanvasView::kWheelStep);
+    ClearEvent(event);
+  }
+  if (event.What == evNothing) Changed();
+}
+
+}  // namespace browse

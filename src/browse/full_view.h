@@ -1,0 +1,41 @@
+// The full view: one picture over the whole screen but the bottom row, which names the entry,
+// the position and the keys. Runs modally until Esc or q.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "browse/canvas_view.h"
+#include "framework/group.h"
+
+namespace browse {
+
+class TFullView : public TGroup {
+ public:
+  // set_ice is called with the picture's iCE mode whenever it changes (and at the start): the
+  // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
+  TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas, std::string title,
+            std::function<void(bool)> set_ice);
+
+  void HandleEvent(TEvent& event) override;
+  void ChangeBounds(const TRect& bounds) override;
+
+  // The pager's keys, as a pure step: true when the key is one of them (moved or not).
+  bool Key(std::uint16_t key_code);
+  bool Ice() const { return ice_; }
+  TCanvasView* Picture() const { return picture_; }
+
+ private:
+  class TFooter;
+  void Changed();
+
+  TCanvasView* picture_;
+  TFooter* footer_;
+  std::string title_;
+  std::function<void(bool)> set_ice_;
+  bool ice_;
+};
+
+}  // namespace browse

@@ -1,0 +1,73 @@
+#include "browse/help_window.h"
+
+#include <algorithm>
+
+#include "framework/button.h"
+#include "framework/dialog.h"
+#include "framework/draw_buffer.h"
+#include "framework/program.h"
+
+namespace browse {
+
+std::string_view HelpText() {
+  return "List\n"
+         " Up Down PgUp PgDn Home End j k g G  move\n"
+         " Enter Right  open a folder or pack, show a file\n"
+         " Backspace Left  up one level\n"
+         " /  filter by name (Enter keeps, Esc clears)\n"
+         " P  play the file    F1  this help\n"
+         " Esc q  clear the filter, go up, quit\n"
+         " Mouse: click selects, double-click opens,\n"
+         "  wheel scrolls the list and the preview\n"
+         "Full view\n"
+         " arrows h j k l  PgUp PgDn Space b  Home End g G\n"
+         " i  iCE colours on/off    Esc q  back\n"
+         "Play\n"
+         " + - or arrows  pace    Space  pause\n"
+         " End  skip to the end   i  iCE   Esc q  back";
+}
+
+namespace {
+
+// The help lines in the dialog's text colour (longer than a ByteString holds, so not a
+// TStaticText).
+class THelpText : public TView {
+ public:
+  explicit THelpText(const TRect& bounds) : TView(bounds) {}
+  TPalette GetPalette() const override {
+    static const std::uint8_t kPalette[] = {6};
+    return TPalette(kPalette, 1);
+  }
+  void Draw() override {
+    const std::uint8_t colour = static_cast<std::uint8_t>(GetColor(1));
+    std::string_view text = HelpText();
+    TDrawBuffer buf;
+    for (int y = 0; y < Size.y; ++y) {
+      buf.MoveChar(0, ' ', colour, Size.x);
+      const std::size_t end = std::min(text.find('\n'), text.size());
+      buf.MoveStr(0, text.substr(0, end), colour);
+      text.remove_prefix(std::min(text.size(), end + 1));
+      WriteLine(0, y, Size.x, 1, buf);
+    }
+  }
+};
+
+}  // namespace
+
+void ShowHelp() {
+  TProgram* app = TProgram::Application;
+  if (app == nullptr) return;
+  const int lines = static_cast<int>(std::count(HelpText().begin(), HelpText().end(), '\n')) + 1;
+  const int w = std::min(56, app->Size.x);
+  const int h = std::min(lines + 5, app->Size.y);
+  auto* d = new TDialog(TRect(0, 0, w, h), "Keys");
+  d->Insert(new THelpText(TRect(2, 1, w - 2, h - 3)));
+  d->Insert(new TButton(TRect(w / 2 - 5, h - 3, w / 2 + 5, h - 1), "~O~K", cmOK, bfDefault));
+  d->SelectNext(false);
+  d->Locate(TRect((app->Size.x - w) / 2, (app->Size.y - h) / 2, (app->Size.x - w) / 2 + w,
+                  (app->Size.y - h) / 2 + h));
+  app->ExecView(d);
+  TView::Destroy(d);
+}
+
+}  // namespace browse

@@ -1,0 +1,249 @@
+#include "browse/list_view.h"
+
+#include <algorithm>
+
+#include "framework/draw_buffer.h"
+
+namespace browse {
+
+namespace {
+
+// Palette: normal, folder or archive, selected, header, SAUCE text.
+const std::uint8_t kListPalette[] = {1, 2, 7, 3, 6};
+
+std::string Cut(const std::string& text, int width) {
+  if (width <= 0) return {};
+  if (static_cast<int>(text.size()) <= width) return text;
+  return text.substr(0, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
+TListView::TListView(const TRect& bounds, ListModel& model, std::function<void()> on_change)
+    : TView(bounds), model_(model), on_change_(std::move(on_change)) {
+  Options |= ofSelectable | ofFirstClick;
+  EventMask |= evMouseWheel;
+  GrowMode = gfGrowHiX | gfGrowHiY;
+  model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
+}
+
+TPalette TListView::GetPalette() const {
+  return TPalette(kListPalette, sizeof kListPalette);
+}
+
+void TListView::ChangeBounds(const TRect& bounds) {
+  TView::ChangeBounds(bounds);
+  model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
+}
+
+void TListView::Refresh() {
+  model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
+  DrawView();
+}
+
+void TListView::Draw() {
+  const std::uint8_t normal = static_cast<std::uint8_t>(GetColor(1));
+  const std::uint8_t folder = static_cast<std::uint8_t>(GetColor(2));
+  const std::uint8_t selected = static_cast<std::uint8_t>(GetColor(3));
+  const std::uint8_t header = static_cast<std::uint8_t>(GetColor(4));
+  const std::uint8_t sauce_colour = static_cast<std::uint8_t>(GetColor(5));
+  const ListColumns c = ListColumns::For(Size.x);
+  const int size_at = 1 + c.name + 1;
+  const int title_at = size_at + c.size + 1;
+  const int author_at = title_at + c.title + 1;
+  const int group_at = author_at + c.author + 1;
+
+  TDrawBuffer buf;
+  buf.MoveChar(0, ' ', header, Size.x);
+  if (filtering_ || !model_.Filter().empty()) {
+    buf.MoveStr(1, "Filter: " + model_.Filter(), header);
+  } else {
+    buf.MoveStr(1, "Name", header);
+    buf.MoveStr(size_at + c.size - 4, "Size", header);
+    if (c.title > 0) {
+      buf.MoveStr(title_at, "Title", header);
+      buf.MoveStr(author_at, "Author", header);
+      buf.MoveStr(group_at, "Group", header);
+    }
+  }
+  WriteLine(0, 0, Size.x, 1, buf);
+  if (filtering_) {
+    SetCursor(std::min(Size.x - 1, 9 + static_cast<int>(model_.Filter().size())), 0);
+    ShowCursor();
+  } else {
+    HideCursor();
+  }
+
+  const std::optional<std::size_t> sel = model_.Selected();
+  for (int y = 1; y < Size.y; ++y) {
+    const std::size_t row = model_.Top() + static_cast<std::size_t>(y - 1);
+    buf.MoveChar(0, ' ', normal, Size.x);
+    if (row < model_.RowCount()) {
+      const Entry& e = model_.Row(row);
+      const bool is_sel = sel && *sel == row;
+      const bool dir = e.kind != EntryKind::kFile;
+      const std::uint8_t name_colour = is_sel ? selected : dir ? folder : normal;
+      const std::uint8_t text_colour = is_sel ? selected : sauce_colour;
+      if (is_sel) buf.MoveChar(0, ' ', selected, Size.x);
+      std::string name = e.name;
+      if (e.kind == EntryKind::kFolder || e.kind == EntryKind::kParent) name += "/";
+      buf.MoveStr(1, Cut(name, c.name), name_colour);
+      std::string size;
+      if (e.kind == EntryKind::kFile || e.kind == EntryKind::kArchive) {
+        const EntryDetails& d = model_.Details(row);
+        const std::optional<std::uint64_t> bytes = d.size ? d.size : e.size;
+        if (bytes) size = SizeColumn(*bytes);
+        if (c.title > 0 && d.sauce) {
+          buf.MoveStr(title_at, Cut(d.sauce->title, c.title), text_colour);
+          buf.MoveStr(author_at, Cut(d.sauce->author, c.author), text_colour);
+          buf.MoveStr(group_at, Cut(d.sauce->group, c.group), text_colour);
+        }
+        if (e.kind == EntryKind::kArchive && size.empty()) size = "<PACK>";
+      } else if (e.kind == EntryKind::kFolder) {
+        size = "<DIR>";
+      }
+      size = Cut(size, c.size);
+      buf.MoveStr(size_at + c.size - static_cast<int>(size.size()), size, name_colour);
+    } else if (row == 0 && !model_.ListingError().empty()) {
+      buf.MoveStr(1, Cut(model_.ListingError(), Size.x - 2), normal);
+    }
+    WriteLine(0, y, Size.x, 1, buf);
+  }
+}
+
+void TListView::Changed() {
+  DrawView();
+  if (on_change_) on_change_();
+}
+
+void TListView::StartFilter() {
+  filtering_ = true;
+  DrawView();
+}
+
+bool TListView::FilterKey(std::uint16_t key_code) {
+  std::string text = model_.Filter();
+  if (key_code == kbEnter) {
+    filtering_ = false;
+  } else if (key_code == kbEsc) {
+    filtering_ = false;
+    text.clear();
+  } else if (key_code == kbBack) {
+    if (!text.empty()) text.pop_back();
+  } else if (const std::uint8_t ch = key_code & 0xFF; ch >= 0x20 && ch < 0x7F) {
+    text += static_cast<char>(ch);
+  } else {
+    return false;
+  }
+  if (text != model_.Filter()) {
+    model_.SetFilter(text);
+    Changed();
+  } else {
+    DrawView();
+  }
+  return true;
+}
+
+void TListView::HandleEvent(TEvent& event) {
+  TView::HandleEvent(event);
+  auto command = [this](std::uint16_t cmd) {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = cmd;
+    PutEvent(e);
+  };
+  if (event.What == evKeyDown) {
+    const std::uint16_t key = event.KeyDown.KeyCode;
+    if (filtering_ && FilterKey(key)) {
+      ClearEvent(event);
+      return;
+    }
+    const std::optional<std::size_t> before = model_.Selected();
+    const long page = static_cast<long>(std::max<std::size_t>(1, model_.ViewHeight()));
+    bool handled = true;
+    switch (key) {
+      case kbUp:
+        model_.MoveBy(-1);
+        break;
+      case kbDown:
+        model_.MoveBy(1);
+        break;
+      case kbPgUp:
+        model_.MoveBy(-page);
+        break;
+      case kbPgDn:
+        model_.MoveBy(page);
+        break;
+      case kbHome:
+        model_.Home();
+        break;
+      case kbEnd:
+        model_.End();
+        break;
+      case kbEnter:
+      case kbRight:
+        command(cmOpen);
+        break;
+      case kbBack:
+      case kbLeft:
+        command(cmBack);
+        break;
+      case kbEsc:
+        command(cmLeave);
+        break;
+      default:
+        switch (key & 0xFF) {
+          case 'k':
+            model_.MoveBy(-1);
+            break;
+          case 'j':
+            model_.MoveBy(1);
+            break;
+          case 'g':
+            model_.Home();
+            break;
+          case 'G':
+            model_.End();
+            break;
+          case 'p':
+          case 'P':
+            command(cmPlay);
+            break;
+          case '/':
+            StartFilter();
+            break;
+          case 'q':
+          case 'Q':
+            command(cmLeave);
+            break;
+          default:
+            handled = false;
+        }
+    }
+    if (!handled) return;
+    ClearEvent(event);
+    if (model_.Selected() != before) Changed();
+    return;
+  }
+  if (event.What == evMouseWheel && ContainsMouse(event)) {
+    model_.MoveBy(event.Mouse.Wheel == mwUp ? -3 : 3);
+    Changed();
+    ClearEvent(event);
+    return;
+  }
+  if (event.What == evMouseDown) {
+    const TPoint p = MakeLocal(event.Mouse.Where);
+    if (p.y >= 1) {
+      const std::size_t row = model_.Top() + static_cast<std::size_t>(p.y - 1);
+      if (row < model_.RowCount()) {
+        const std::optional<std::size_t> before = model_.Selected();
+        model_.Select(row);
+        if (model_.Selected() != before) Changed();
+        if (event.Mouse.EventFlags & meDoubleClick) command(cmOpen);
+      }
+    }
+    ClearEvent(event);
+  }
+}
+
+}  // namespace browse

@@ -1,0 +1,220 @@
+#include "browse/play_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "browse/help_window.h"
+#include "browse/list_view.h"
+#include "framework/draw_buffer.h"
+
+namespace browse {
+
+namespace {
+
+constexpr std::uint8_t kEndOfText = 0x1A;
+
+std::string BaudText(std::uint32_t baud) {
+  return baud == 0 ? std::string("unpaced") : std::to_string(baud) + " baud";
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> PlayedBytes(std::span<const std::uint8_t> file) {
+  const auto end = std::find(file.begin(), file.end(), kEndOfText);
+  return file.first(static_cast<std::size_t>(end - file.begin()));
+}
+
+Playback::Playback(std::vector<std::uint8_t> bytes, int width, int height, std::uint32_t baud,
+                   Clock clock)
+    : bytes_(std::move(bytes)), clock_(std::move(clock)), baud_(baud) {
+  const std::size_t played = PlayedBytes(bytes_).size();
+  bytes_.resize(played);
+  console_ = std::make_unique<console::Console>(backend_, std::max(1, width), std::max(1, height));
+  // A fresh console as quire-play leaves it for each file: light grey, cleared, cursor hidden.
+  console_->ConsoleAttr() = 0x07;
+  console_->ConsoleClear();
+  console_->ConsoleHideCursor();
+  interpreter_ = std::make_unique<player::Interpreter>(*console_);
+  SetBaud(baud);
+}
+
+void Playback::SetBaud(std::uint32_t baud) {
+  baud_ = baud;
+  due_.reset();
+  last_due_.reset();
+  if (baud == 0) {
+    pacer_.reset();
+  } else {
+    // A new schedule from now: a change of pace never makes up for the old one.
+    pacer_.emplace(baud);
+  }
+}
+
+void Playback::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // The schedule starts again after a pause instead of catching up.
+  if (!paused) SetBaud(baud_);
+}
+
+bool Playback::Step() {
+  if (paused_ || Done()) return false;
+  const std::size_t before = next_;
+  if (!pacer_) {
+    const std::size_t end = std::min(bytes_.size(), next_ + kUnpacedStep);
+    while (next_ < end) interpreter_->PlayByte(bytes_[next_++]);
+    return true;
+  }
+  const std::chrono::nanoseconds now = clock_();
+  while (!Done()) {
+    if (!due_) {
+      const std::chrono::nanoseconds asked =
+          last_due_ && now - *last_due_ <= kStall ? *last_due_ : now;
+      due_ = asked + pacer_->Next(asked);
+    }
+    if (*due_ > now) break;
+    last_due_ = due_;
+    due_.reset();
+    interpreter_->PlayByte(bytes_[next_++]);
+  }
+  return next_ != before;
+}
+
+void Playback::SkipToEnd() {
+  while (!Done()) interpreter_->PlayByte(bytes_[next_++]);
+  due_.reset();
+  last_due_.reset();
+}
+
+// The console model's cells, drawn as they are.
+class TPlayView::TScreen : public TView {
+ public:
+  TScreen(const TRect& bounds, const Playback& play) : TView(bounds), play_(play) {}
+  void Draw() override {
+    const console::Console& c = play_.Screen();
+    TDrawBuffer buf;
+    for (int y = 0; y < Size.y; ++y) {
+      buf.MoveChar(0, ' ', 0x07, Size.x);
+      if (y < c.Height()) {
+        const int w = std::min(Size.x, c.Width());
+        for (int x = 0; x < w; ++x) buf[x] = c.CellAt(x + 1, y + 1);
+      }
+      WriteLine(0, y, Size.x, 1, buf);
+    }
+  }
+
+ private:
+  const Playback& play_;
+};
+
+class TPlayView::TFooter : public TView {
+ public:
+  TFooter(const TRect& bounds, const TPlayView& owner) : TView(bounds), owner_(owner) {}
+  void Draw() override {
+    const Playback& p = owner_.play_;
+    std::string text = " " + owner_.title_ + "  " + BaudText(p.Baud());
+    text += p.Done() ? "  done" : p.Paused() ? "  paused" : "  playing";
+    text += "  " + std::to_string(p.Played()) + "/" + std::to_string(p.Total());
+    const std::string keys = "~+-~ Pace  ~Space~ Pause  ~End~ Skip  ~Esc~ Back ";
+    TDrawBuffer buf;
+    buf.MoveChar(0, ' ', 0x70, Size.x);
+    buf.MoveStr(0, text, 0x70);
+    const int at = Size.x - CStrLen(keys);
+    if (at > static_cast<int>(text.size())) buf.MoveCStr(at, keys, 0x7470);
+    WriteLine(0, 0, Size.x, 1, buf);
+  }
+
+ private:
+  const TPlayView& owner_;
+};
+
+TPlayView::TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
+                     std::uint32_t baud, bool ice, Playback::Clock clock,
+                     std::function<void(bool)> set_ice)
+    : TGroup(bounds),
+      // As quire-play's console: at most 80 columns, as tall as the terminal allows.
+      play_(std::move(bytes), std::min(80, bounds.b.x - bounds.a.x),
+            std::max(1, bounds.b.y - bounds.a.y - 1), baud, std::move(clock)),
+      title_(std::move(title)),
+      ice_(ice),
+      set_ice_(std::move(set_ice)) {
+  Options |= ofSelectable;
+  TRect r = GetExtent();
+  r.b.y = std::max(r.a.y, r.b.y - 1);
+  screen_ = new TScreen(r, play_);
+  Insert(screen_);
+  footer_ = new TFooter(TRect(0, r.b.y, Size.x, Size.y), *this);
+  Insert(footer_);
+  if (set_ice_) set_ice_(ice_);
+}
+
+void TPlayView::Tick() {
+  if (play_.Step()) {
+    screen_->DrawView();
+    footer_->DrawView();
+  }
+}
+
+bool TPlayView::Key(std::uint16_t key_code) {
+  const auto rate = std::find(std::begin(kBaudRates), std::end(kBaudRates), play_.Baud());
+  const std::size_t at = static_cast<std::size_t>(rate - std::begin(kBaudRates));
+  const std::size_t last = std::size(kBaudRates) - 1;
+  switch (key_code) {
+    case kbEnd:
+      play_.SkipToEnd();
+      break;
+    case kbRight:
+    case kbUp:
+      play_.SetBaud(kBaudRates[at >= last ? last : at + 1]);
+      break;
+    case kbLeft:
+    case kbDown:
+      play_.SetBaud(kBaudRates[at == 0 || at > last ? 0 : at - 1]);
+      break;
+    default:
+      switch (key_code & 0xFF) {
+        case '+':
+          play_.SetBaud(kBaudRates[at >= last ? last : at + 1]);
+          break;
+        case '-':
+          play_.SetBaud(kBaudRates[at == 0 || at > last ? 0 : at - 1]);
+          break;
+        case ' ':
+          play_.SetPaused(!play_.Paused());
+          break;
+        case 'i':
+        case 'I':
+          ice_ = !ice_;
+          if (set_ice_) set_ice_(ice_);
+          break;
+        default:
+          return false;
+      }
+  }
+  screen_->DrawView();
+  footer_->DrawView();
+  return true;
+}
+
+void TPlayView::HandleEvent(TEvent& event) {
+  if (event.What == evCommand && event.Message.Command == cmHelp) {
+    ShowHelp();
+    ClearEvent(event);
+    return;
+  }
+  if (event.What == evKeyDown) {
+    const std::uint16_t key = event.KeyDown.KeyCode;
+    if (key == kbEsc || (key & 0xFF) == 'q' || (key & 0xFF) == 'Q') {
+      EndModal(cmCancel);
+      ClearEvent(event);
+      return;
+    }
+    if (Key(key)) {
+      ClearEvent(event);
+      return;
+    }
+  }
+  TGroup::HandleEvent(event);
+}
+
+}  // namespace browse

@@ -1,0 +1,102 @@
+// Play: a file played as quire-play plays it, byte by byte through the player's interpreter, at
+// the pace of a chosen line speed. The interpreter works on a console model of its own whose
+// back end discards the bytes, and the view draws the model's cells: the framework stays the
+// terminal's one writer. Runs modally until Esc or q.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "framework/group.h"
+#include "player/interpreter.h"
+#include "player/pacer.h"
+
+namespace browse {
+
+// The line speeds offered, slowest first; 0 is "unpaced" (as fast as the terminal takes it).
+inline constexpr std::uint32_t kBaudRates[] = {300,   1200,  2400,  9600,   14400,
+                                               19200, 38400, 57600, 115200, 0};
+
+// The part of a file that plays: up to (not including) the first 0x1A byte, as quire-play reads it.
+std::span<const std::uint8_t> PlayedBytes(std::span<const std::uint8_t> file);
+
+// The player without a terminal: bytes in, a console model out, at a pace.
+class Playback {
+ public:
+  using Clock = std::function<std::chrono::nanoseconds()>;
+  // Bytes played at most per step when unpaced, so keys are still read between steps.
+  static constexpr std::size_t kUnpacedStep = 16384;
+  // A pass later than this after the last byte was due is a stall (a stop, a busy machine): the
+  // schedule starts again then, without a burst.
+  static constexpr std::chrono::nanoseconds kStall = std::chrono::milliseconds(250);
+
+  Playback(std::vector<std::uint8_t> bytes, int width, int height, std::uint32_t baud, Clock clock);
+
+  // Plays every byte that is due by now; answers whether any was played.
+  bool Step();
+  // Plays everything that is left at once.
+  void SkipToEnd();
+  void SetBaud(std::uint32_t baud);
+  std::uint32_t Baud() const { return baud_; }
+  void SetPaused(bool paused);
+  bool Paused() const { return paused_; }
+  bool Done() const { return next_ >= bytes_.size(); }
+  std::size_t Played() const { return next_; }
+  std::size_t Total() const { return bytes_.size(); }
+  const console::Console& Screen() const { return *console_; }
+
+ private:
+  class Discard : public console::Backend {
+   public:
+    void Write(std::string_view) override {}
+    bool TrueColor() const override { return false; }
+    bool BellAvailable() const override { return false; }
+  };
+
+  std::vector<std::uint8_t> bytes_;
+  Clock clock_;
+  Discard backend_;
+  std::unique_ptr<console::Console> console_;
+  std::unique_ptr<player::Interpreter> interpreter_;
+  std::uint32_t baud_;
+  std::optional<player::Pacer> pacer_;
+  // The booked byte's due time, when the pacer has booked one that is not yet played.
+  std::optional<std::chrono::nanoseconds> due_;
+  // When the last byte was due: the pacer is asked from there, so the bytes of one idle pass
+  // (tens of milliseconds apart) keep the schedule instead of looking like a stall.
+  std::optional<std::chrono::nanoseconds> last_due_;
+  bool paused_ = false;
+  std::size_t next_ = 0;
+};
+
+class TPlayView : public TGroup {
+ public:
+  TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
+            std::uint32_t baud, bool ice, Playback::Clock clock, std::function<void(bool)> set_ice);
+
+  void HandleEvent(TEvent& event) override;
+  // Plays what is due and draws it; the application calls it on every idle pass.
+  void Tick();
+  bool Key(std::uint16_t key_code);
+  const Playback& Play() const { return play_; }
+
+ private:
+  class TScreen;
+  class TFooter;
+
+  Playback play_;
+  std::string title_;
+  bool ice_;
+  std::function<void(bool)> set_ice_;
+  TScreen* screen_;
+  TFooter* footer_;
+};
+
+}  // namespace browse

@@ -1,0 +1,63 @@
+// quire-browse: art packs and folders in the terminal, with SAUCE columns, previews, the full
+// picture and play.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "browse/browse_app.h"
+#include "browse/browse_options.h"
+#include "browse/list_model.h"
+#include "console/console.h"
+#include "console/tty_driver.h"
+#include "player/play_options.h"
+#include "support/terminate.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "quire-browse";
+
+void WriteStderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallFaultHandlers();
+  const browse::BrowseCommandLine command = browse::ParseBrowseCommandLine(argc, argv);
+  switch (command.action) {
+    case browse::BrowseCommandLine::Action::kHelp:
+      std::fwrite(browse::BrowseHelp().data(), 1, browse::BrowseHelp().size(), stdout);
+      Halt(0);
+    case browse::BrowseCommandLine::Action::kUsageError:
+      WriteStderr(std::string(kProgram) + ": " + command.error + "\nTry '" + std::string(kProgram) +
+                  " --help' for more information.\n");
+      Halt(2);
+    case browse::BrowseCommandLine::Action::kBrowse:
+      break;
+  }
+
+  // The path is listed before the terminal is touched, so a wrong one costs nothing.
+  browse::ListModel model;
+  const browse::ListModel::Result opened = model.Open(command.path);
+  if (!opened.error.empty()) {
+    WriteStderr(std::string(kProgram) + ": " + player::Printable(command.path) + ": " +
+                player::Printable(opened.error) + "\n");
+    Halt(1);
+  }
+
+  console::Console& console = console::StartConsole(0);
+  {
+    browse::TBrowseApp app(console::StartTerminalDriver, console, model, opened.file, command.baud);
+    app.Run();
+  }
+  Halt(0);
+}

@@ -1,0 +1,343 @@
+// The browser's views without a terminal: the picture of cells drawn into rows, the full view's
+// pager keys, play's schedule on a model console, the info panel's lines, the list's columns and
+// the command line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browse/browse_options.h"
+#include "browse/canvas_view.h"
+#include "browse/full_view.h"
+#include "browse/info_panel.h"
+#include "browse/list_columns.h"
+#include "browse/play_view.h"
+
+namespace {
+
+using browse::TCanvasView;
+using namespace std::chrono_literals;
+
+// A w x h canvas whose cell (x, y) holds character 'A' + (x + y) % 26 in attribute x % 256.
+std::shared_ptr<formats::Canvas> Numbered(int w, int h, std::uint8_t fill = 0x1F) {
+  auto c = std::make_shared<formats::Canvas>();
+  c->fill_attr = fill;
+  c->Resize(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(x)) *
+                             2;
+      c->cells[at] = static_cast<std::uint8_t>('A' + (x + y) % 26);
+      c->cells[at + 1] = static_cast<std::uint8_t>(x);
+    }
+  }
+  return c;
+}
+
+struct RowCase {
+  int row, col, width;
+  std::string chars;  // expected characters, '.' for a blank in the fill attribute
+};
+
+TEST(BrowseCanvasRow, CellsThenFillPastTheEdges) {
+  const auto canvas = Numbered(3, 2);
+  const RowCase cases[] = {
+      {0, 0, 5, "ABC.."}, {1, 0, 3, "BCD"}, {0, 2, 4, "C..."},
+      {2, 0, 3, "..."},   {0, 3, 2, ".."},  {-1, 0, 2, ".."},
+  };
+  for (const RowCase& c : cases) {
+    TDrawBuffer buf;
+    browse::DrawCanvasRow(canvas.get(), c.row, c.col, c.width, buf);
+    for (int i = 0; i < c.width; ++i) {
+      const char want = c.chars[static_cast<std::size_t>(i)];
+      SCOPED_TRACE("row " + std::to_string(c.row) + " col " + std::to_string(c.col) + " cell " +
+                   std::to_string(i));
+      if (want == '.') {
+        EXPECT_EQ(buf[i].ch, ' ');
+        EXPECT_EQ(buf[i].attr, 0x1F);
+      } else {
+        EXPECT_EQ(buf[i].ch, want);
+        EXPECT_EQ(buf[i].attr, c.col + i);  // the picture's own attribute, no palette
+      }
+    }
+  }
+}
+
+TEST(BrowseCanvasRow, NoCanvasIsBlank) {
+  TDrawBuffer buf;
+  browse::DrawCanvasRow(nullptr, 0, 0, 4, buf);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(buf[i], (console::Cell{' ', 0x07}));
+}
+
+TEST(BrowseCanvasView, ScrollingStaysInsideThePicture) {
+  struct Case {
+    int w, h, to_x, to_y, want_x, want_y;
+  };
+  const Case cases[] = {
+      {160, 50, 1000, 1000, 80, 25},
+      {160, 50, -5, -5, 0, 0},
+      {160, 50, 30, 7, 30, 7},
+      {40, 10, 20, 20, 0, 0},  // smaller than the view: stays at the top-left
+  };
+  for (const Case& c : cases) {
+    TCanvasView view(TRect(0, 0, 80, 25));
+    view.SetCanvas(Numbered(c.w, c.h));
+    view.ScrollTo(c.to_x, c.to_y);
+    EXPECT_EQ(view.Delta, (TPoint{c.want_x, c.want_y})) << c.w << "x" << c.h;
+  }
+}
+
+// The full view on an 80 x 25 screen: the picture gets 80 x 24, the bottom row is the footer.
+TEST(BrowseFullView, PagerKeysMoveThroughAWideTallPicture) {
+  struct Case {
+    std::vector<std::uint16_t> keys;
+    TPoint want;
+  };
+  const Case cases[] = {
+      {{kbDown, kbDown, kbUp}, {0, 1}},
+      {{'j', 'j', 'j', 'k'}, {0, 2}},
+      {{kbPgDn}, {0, 23}},
+      {{' ', ' ', 'b'}, {0, 13}},  // the second page stops at the bottom, row 36
+      {{kbEnd}, {0, 36}},
+      {{'G', 'g'}, {0, 0}},
+      {{kbEnd, kbPgDn}, {0, 36}},
+      {{kbRight, kbRight, kbLeft}, {1, 0}},
+      {{kbCtrlRight, kbCtrlRight, kbCtrlRight}, {80, 0}},  // 160 columns: at most 80 across
+      {{'l', 'l', 'h'}, {1, 0}},
+      {{kbCtrlRight, kbHome}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    browse::TFullView view(TRect(0, 0, 80, 25), Numbered(160, 60), "WIDE.BIN", {});
+    for (std::uint16_t key : c.keys) EXPECT_TRUE(view.Key(key));
+    EXPECT_EQ(view.Picture()->Delta, c.want) << "after " << c.keys.size() << " keys";
+  }
+}
+
+TEST(BrowseFullView, IceFollowsThePictureAndTheKeyTogglesIt) {
+  std::vector<bool> told;
+  auto canvas = Numbered(80, 10);
+  canvas->ice = true;
+  browse::TFullView view(TRect(0, 0, 80, 25), canvas, "ICE.ANS",
+                         [&told](bool on) { told.push_back(on); });
+  EXPECT_TRUE(view.Ice());
+  EXPECT_TRUE(view.Key('i'));
+  EXPECT_FALSE(view.Ice());
+  EXPECT_TRUE(view.Key('i'));
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(view.Key('x'));
+}
+
+// A clock the test moves.
+struct FakeClock {
+  std::chrono::nanoseconds now{0};
+  browse::Playback::Clock Fn() {
+    return [this] { return now; };
+  }
+};
+
+std::vector<std::uint8_t> Bytes(std::string_view s) {
+  return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+std::string TopRow(const browse::Playback& p, int count) {
+  std::string row;
+  for (int x = 1; x <= count; ++x) row += static_cast<char>(p.Screen().CellAt(x, 1).ch);
+  return row;
+}
+
+TEST(BrowsePlayback, PlaysWhatIsDueAtTheLinesPace) {
+  // 9600 baud: 960 bytes a second, byte k due k x 1.0417 ms after the start.
+  struct Case {
+    std::chrono::nanoseconds at;
+    std::size_t played;
+  };
+  const Case steps[] = {{0ms, 1}, {1ms, 1}, {5ms, 5}, {40ms, 39}, {80ms, 77}, {250ms, 200}};
+  FakeClock clock;
+  browse::Playback play(std::vector<std::uint8_t>(200, 'x'), 80, 25, 9600, clock.Fn());
+  for (const Case& s : steps) {
+    clock.now = s.at;
+    play.Step();
+    EXPECT_EQ(play.Played(), s.played) << "at " << s.at.count() / 1000000 << " ms";
+  }
+  EXPECT_TRUE(play.Done());
+}
+
+TEST(BrowsePlayback, StopsAtEndOfTextAndDrawsThroughTheInterpreter) {
+  FakeClock clock;
+  browse::Playback play(Bytes("\x1b[1;31mAB\x1b[2CZ\x1a"
+                              "after"),
+                        80, 25, 0, clock.Fn());
+  EXPECT_EQ(play.Total(), 14u);
+  play.Step();
+  EXPECT_TRUE(play.Done());
+  EXPECT_EQ(TopRow(play, 6), "AB  Z ");
+  EXPECT_EQ(play.Screen().CellAt(1, 1).attr, 0x0C);
+}
+
+TEST(BrowsePlayback, PauseHoldsAndResumesWithoutABurst) {
+  FakeClock clock;
+  browse::Playback play(std::vector<std::uint8_t>(1000, 'x'), 80, 25, 9600, clock.Fn());
+  play.Step();
+  play.SetPaused(true);
+  clock.now = 1s;
+  EXPECT_FALSE(play.Step());
+  EXPECT_EQ(play.Played(), 1u);
+  play.SetPaused(false);
+  play.Step();
+  EXPECT_EQ(play.Played(), 2u);  // the schedule starts again from the resume
+  clock.now = 1s + 10ms;
+  play.Step();
+  EXPECT_EQ(play.Played(), 11u);
+}
+
+TEST(BrowsePlayback, ALongStallStartsTheScheduleAgain) {
+  FakeClock clock;
+  browse::Playback play(std::vector<std::uint8_t>(5000, 'x'), 80, 25, 300, clock.Fn());
+  play.Step();
+  clock.now = 60s;  // the program was stopped: no 1800-byte burst
+  play.Step();
+  EXPECT_LE(play.Played(), 3u);
+}
+
+TEST(BrowsePlayback, SkipAndUnpacedSteps) {
+  FakeClock clock;
+  const std::size_t big = browse::Playback::kUnpacedStep * 2 + 5;
+  browse::Playback fast(std::vector<std::uint8_t>(big, 'x'), 80, 25, 0, clock.Fn());
+  fast.Step();
+  EXPECT_EQ(fast.Played(), browse::Playback::kUnpacedStep);
+  browse::Playback slow(std::vector<std::uint8_t>(big, 'x'), 80, 25, 300, clock.Fn());
+  slow.SkipToEnd();
+  EXPECT_TRUE(slow.Done());
+  EXPECT_EQ(slow.Played(), big);
+}
+
+TEST(BrowsePlayView, PaceKeysWalkTheRates) {
+  FakeClock clock;
+  browse::TPlayView view(TRect(0, 0, 80, 25), Bytes("hello"), "HELLO.ANS", 9600, false, clock.Fn(),
+                         {});
+  struct Case {
+    std::uint16_t key;
+    std::uint32_t baud;
+  };
+  const Case cases[] = {{'+', 14400}, {kbRight, 19200}, {'-', 14400}, {kbLeft, 9600},
+                        {'-', 2400},  {'-', 1200},      {'-', 300},   {'-', 300}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(view.Key(c.key));
+    EXPECT_EQ(view.Play().Baud(), c.baud);
+  }
+  for (int i = 0; i < 20; ++i) view.Key('+');
+  EXPECT_EQ(view.Play().Baud(), 0u);  // past 115200: unpaced
+  EXPECT_TRUE(view.Key(kbEnd));
+  EXPECT_TRUE(view.Play().Done());
+}
+
+formats::SauceRecord Record() {
+  formats::SauceRecord s;
+  s.title = "Blue Lagoon";
+  s.author = "artist";
+  s.group = "crew";
+  s.date = "19960704";
+  s.data_type = 1;
+  s.file_type = 1;
+  s.tinfo = {80, 25, 0, 0};
+  s.flags = 0x03;  // iCE, 8-pixel letters
+  s.font_name = "IBM VGA";
+  s.comments = {"first line", "second line"};
+  return s;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+TEST(BrowseInfoPanel, EverySauceFieldHasALine) {
+  formats::Loaded loaded;
+  loaded.kind = formats::ArtKind::kAnsi;
+  loaded.canvas.Resize(80, 25);
+  loaded.sauce = Record();
+  const auto lines = browse::InfoLines("LAGOON.ANS", 4321, loaded);
+  const std::string want[] = {
+      "Name     LAGOON.ANS", "Size     4321 bytes", "Title    Blue Lagoon", "Author   artist",
+      "Group    crew",       "Date     1996-07-04", "Width    80",          "Lines    25",
+      "Font     IBM VGA",    "iCE      yes",        "Spacing  8 pixels",    " first line",
+      " second line",        "Picture  80 x 25",
+  };
+  for (const std::string& w : want) EXPECT_TRUE(Has(lines, w)) << w;
+}
+
+TEST(BrowseInfoPanel, OtherFilesShowKindSizeAndWhy) {
+  formats::Loaded loaded;
+  loaded.kind = formats::ArtKind::kOther;
+  loaded.error = "not a picture";
+  const auto lines = browse::InfoLines("SETUP.EXE", 1, loaded);
+  EXPECT_TRUE(Has(lines, "Size     1 byte"));
+  EXPECT_TRUE(Has(lines, "Error    not a picture"));
+  EXPECT_TRUE(Has(lines, "No SAUCE record"));
+  for (const std::string& l : lines) EXPECT_NE(l.rfind("Picture", 0), 0u) << l;
+}
+
+TEST(BrowseListColumns, FitTheWidth) {
+  for (int width : {20, 33, 40, 60, 78, 158, 300}) {
+    const browse::ListColumns c = browse::ListColumns::For(width);
+    const int used = 1 + c.name + 1 + c.size + (c.title > 0 ? 3 + c.title + c.author + c.group : 0);
+    EXPECT_LE(used, width + 1) << width;
+    EXPECT_GT(c.name, 0) << width;
+    EXPECT_EQ(c.title > 0, width >= 70) << width;
+  }
+}
+
+TEST(BrowseListColumns, SizesShortenByUnits) {
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, "0"},
+                                                         {99999, "99999"},
+                                                         {100000, "97K"},
+                                                         {9999ull << 10, "9999K"},
+                                                         {64ull << 20, "64M"},
+                                                         {10ull << 30, "10G"},
+                                                         {1ull << 50, "1024T"}};
+  for (const auto& [size, want] : cases) EXPECT_EQ(browse::SizeColumn(size), want) << size;
+}
+
+TEST(BrowseCommandLine, OptionsPathAndMistakes) {
+  using Action = browse::BrowseCommandLine::Action;
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string path;
+    std::uint32_t baud;
+  };
+  const Case cases[] = {
+      {{}, Action::kBrowse, ".", 9600},
+      {{"packs"}, Action::kBrowse, "packs", 9600},
+      {{"--baud", "300", "a.zip"}, Action::kBrowse, "a.zip", 300},
+      {{"--baud=unpaced"}, Action::kBrowse, ".", 0},
+      {{"--help"}, Action::kHelp, ".", 9600},
+      {{"--baud", "fast"}, Action::kUsageError, "", 0},
+      {{"--baud"}, Action::kUsageError, "", 0},
+      {{"--colour"}, Action::kUsageError, "", 0},
+      {{"a", "b"}, Action::kUsageError, "", 0},
+      {{"--", "-odd-name"}, Action::kBrowse, "-odd-name", 9600},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage{"quire-browse"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const auto r = browse::ParseBrowseCommandLine(static_cast<int>(storage.size()), argv.data());
+    EXPECT_EQ(r.action, c.action) << storage.back();
+    if (c.action == Action::kBrowse) {
+      EXPECT_EQ(r.path, c.path);
+      EXPECT_EQ(r.baud, c.baud);
+    } else if (c.action == Action::kUsageError) {
+      EXPECT_FALSE(r.error.empty());
+    }
+  }
+}
+
+}  // namespace
