@@ -61,6 +61,7 @@ struct Console::State {
   // What the terminal shows, and the bytes of the operation under way.
   Encoder enc;
   int pending_col = 0, pending_row = 0;  // last told to the back end
+  bool hold = false;                     // bytes wait in enc until the hold ends
 
   Cell& At(int c, int r) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
 
@@ -144,7 +145,7 @@ struct Console::State {
   // the terminal in one write.
   void Finish() {
     if (visible) enc.MoveTo(col, row);
-    if (!enc.Out().empty()) {
+    if (!enc.Out().empty() && !hold) {
       backend.Write(enc.Out());
       enc.Out().clear();
     }
@@ -335,6 +336,12 @@ void Console::SetIceColours(bool on) {
 
 void Console::ShowCursorAtEnd() {
   state_->backend.ShowCursorAtEnd();
+}
+
+void Console::HoldOutput(bool on) {
+  State& s = *state_;
+  s.hold = on;
+  if (!on) s.Finish();
 }
 
 const Cell& Console::CellAt(int col, int row) const {

@@ -96,6 +96,11 @@ class Console {
   // is shown again on every way out.
   void ShowCursorAtEnd();
 
+  // While held, what operations send collects instead of going to the terminal one write each;
+  // ending the hold sends it all in one write. The bytes are the same either way: a player that
+  // need not show each byte before reading the next uses it to write once per buffer read.
+  void HoldOutput(bool on);
+
   // The model's cell at a 1-based window position.
   const Cell& CellAt(int col, int row) const;
 

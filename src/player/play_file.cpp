@@ -4,7 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 namespace player {
 
@@ -16,8 +17,13 @@ constexpr std::size_t kBufferSize = 128;
 // Owns the open file.
 class ReadOnlyFile {
  public:
-  ReadOnlyFile(const std::string& name, const std::function<void()>& before_wait)
+  ReadOnlyFile(const std::string& name, const std::function<void()>& before_wait,
+               bool dash_is_stdin)
       : before_wait_(before_wait) {
+    if (dash_is_stdin && name == "-") {
+      fd_ = ::dup(STDIN_FILENO);
+      return;
+    }
     for (;;) {
       Waiting();
       fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -32,7 +38,7 @@ class ReadOnlyFile {
 
   bool IsOpen() const { return fd_ >= 0; }
   // Bytes read into buffer; 0 at the end and after a failure.
-  std::size_t Read(std::array<std::uint8_t, kBufferSize>& buffer) {
+  std::size_t Read(std::vector<std::uint8_t>& buffer) {
     for (;;) {
       Waiting();
       const ssize_t n = read(fd_, buffer.data(), buffer.size());
@@ -60,16 +66,28 @@ bool PlayFile(const std::string& host_name, Interpreter& interpreter,
 
 bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
               const std::function<void()>& before_wait) {
-  ReadOnlyFile file(host_name, before_wait);
+  return PlayFile(host_name, play, before_wait, ReadPlan{kBufferSize, {}, false});
+}
+
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
+              const std::function<void()>& before_wait, const ReadPlan& plan) {
+  ReadOnlyFile file(host_name, before_wait, plan.dash_is_stdin);
   if (!file.IsOpen()) return false;
-  std::array<std::uint8_t, kBufferSize> buffer;
+  std::vector<std::uint8_t> buffer(std::max<std::size_t>(plan.buffer_size, 1));
+  auto played = [&] {
+    if (plan.after_buffer) plan.after_buffer();
+  };
   for (;;) {
     const std::size_t count = file.Read(buffer);
     if (count == 0) break;
     for (std::size_t i = 0; i < count; ++i) {
-      if (buffer[i] == kEndOfText) return true;
+      if (buffer[i] == kEndOfText) {
+        played();
+        return true;
+      }
       play(buffer[i]);
     }
+    played();
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // Feeds a file to the interpreter straight from the disk, one byte at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,5 +21,15 @@ bool PlayFile(const std::string& host_name, Interpreter& interpreter,
 // The same, handing each byte to play (which may wait before it plays the byte).
 bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
               const std::function<void()>& before_wait = {});
+
+// How quire-play reads: zoetrope's 128-byte reads show every byte before the next is read; a
+// player that need not may read more at once and send each buffer's output in one write.
+struct ReadPlan {
+  std::size_t buffer_size = 128;
+  std::function<void()> after_buffer;  // runs once each buffer read has been played
+  bool dash_is_stdin = false;          // the name "-" reads standard input
+};
+bool PlayFile(const std::string& host_name, const std::function<void(std::uint8_t)>& play,
+              const std::function<void()>& before_wait, const ReadPlan& plan);
 
 }  // namespace player

@@ -10,16 +10,20 @@
 #include <cstring>
 #include <limits>
 
+#include "support/shown_name.h"
+
 namespace player {
 
 namespace {
 
 // getopt_long's values for the options that have no short form.
-enum : int { kOptBaud = 0x100, kOptIce };
+enum : int { kOptBaud = 0x100, kOptIce, kOptNoIce, kOptInfo };
 
 constexpr option kLongOptions[] = {
     {"baud", required_argument, nullptr, kOptBaud},
     {"ice", no_argument, nullptr, kOptIce},
+    {"no-ice", no_argument, nullptr, kOptNoIce},
+    {"info", no_argument, nullptr, kOptInfo},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -71,6 +75,14 @@ ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv) {
         break;
       case kOptIce:
         result.options.ice = true;
+        result.options.no_ice = false;
+        break;
+      case kOptNoIce:
+        result.options.ice = false;
+        result.options.no_ice = true;
+        break;
+      case kOptInfo:
+        result.options.info = true;
         break;
       case 'h':
         result.action = ParsedCommandLine::Action::kHelp;
@@ -80,7 +92,8 @@ ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv) {
       default:
         // optopt names a known option given a value it does not take, else the option is unknown
         // (0 for a long one, whose text is the argument just read).
-        if (optopt == kOptIce || (optopt == 'h' && std::strncmp(argv[optind - 1], "--", 2) == 0))
+        if (optopt == kOptIce || optopt == kOptNoIce || optopt == kOptInfo ||
+            (optopt == 'h' && std::strncmp(argv[optind - 1], "--", 2) == 0))
           return UsageError("option '" + LongName(optopt) + "' takes no value");
         if (optopt != 0)
           return UsageError("unknown option '-" + Printable(std::string(1, char(optopt))) + "'");
@@ -94,12 +107,16 @@ ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv) {
 }
 
 std::string_view PlayHelp() {
-  return "usage: quire-play [--baud N] [--ice] FILE...\n"
+  return "usage: quire-play [--baud N] [--ice|--no-ice] [--info] FILE...\n"
          "Plays ANSI art files on the terminal one after the other, byte by byte, the way\n"
-         "zoetrope-os2 plays one.\n"
+         "zoetrope-os2 plays one. When standard output is not a terminal, writes there the\n"
+         "bytes it would send to an 80 x 25 terminal. FILE '-' is standard input.\n"
          "\n"
          "  --baud N   hold the pace of an N-baud line: N / 10 bytes a second\n"
-         "  --ice      show the blink bit as a bright background (iCE colours)\n"
+         "  --ice      show the blink bit as a bright background (iCE colours); by\n"
+         "             default a file's SAUCE record decides\n"
+         "  --no-ice   show the blink bit as blink, whatever SAUCE says\n"
+         "  --info     print each file's SAUCE fields instead of playing\n"
          "  -h, --help show this help and end\n"
          "\n"
          "Ctrl-C ends play. Exit status: 0 after play, 1 when a file cannot be read,\n"
@@ -107,6 +124,11 @@ std::string_view PlayHelp() {
 }
 
 std::string FileProblem(const std::string& name) {
+  if (name == "-") {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) return std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : std::string();
+  }
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::strerror(errno);
   struct stat st {};
@@ -116,19 +138,7 @@ std::string FileProblem(const std::string& name) {
 }
 
 std::string Printable(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char ch : name) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b == 0x7F) {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
+  return ShownName(name);
 }
 
 }  // namespace player

@@ -10,7 +10,9 @@ namespace player {
 
 struct PlayOptions {
   std::uint32_t baud = 0;  // 0: no pacing
-  bool ice = false;
+  bool ice = false;        // --ice: bit 7 is a bright background whatever SAUCE says
+  bool no_ice = false;     // --no-ice: bit 7 blinks whatever SAUCE says (the last of the two wins)
+  bool info = false;       // --info: print each file's SAUCE fields instead of playing
   std::vector<std::string> files;
 };
 
@@ -29,11 +31,11 @@ ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv);
 std::string_view PlayHelp();
 
 // Why a file cannot be played (it cannot be opened for reading, or it is a directory), or empty
-// when it can.
+// when it can. "-" is standard input.
 std::string FileProblem(const std::string& name);
 
-// A file name fit for a message on the terminal: control codes become \xNN, so no name can act on
-// the terminal.
+// A file name fit for a message on the terminal: control codes (C0, DEL and C1, raw or as UTF-8)
+// and malformed UTF-8 become \xNN, so no name can act on the terminal.
 std::string Printable(std::string_view name);
 
 }  // namespace player

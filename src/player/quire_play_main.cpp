@@ -1,5 +1,8 @@
 // quire-play: plays ANSI art files one after the other, as zoetrope does, with what the peers
-// offer besides: the pace of a serial line and iCE colours.
+// offer besides: the pace of a serial line, iCE colours (as SAUCE asks, or as told), and the
+// byte stream itself when standard output is not a terminal.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -7,11 +10,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
+#include "console/tty_backend.h"
+#include "formats/sauce.h"
+#include "formats/sauce_info.h"
 #include "player/interpreter.h"
 #include "player/pacer.h"
 #include "player/play_file.h"
@@ -63,6 +72,85 @@ void SleepUntil(std::chrono::nanoseconds until) {
   }
 }
 
+// The bytes the player would send to a terminal, for a pipe or a file: the colour depth the
+// environment announces, no bell, through a buffer that the console's held output fills.
+class StreamBackend : public console::Backend {
+ public:
+  explicit StreamBackend(int fd)
+      : fd_(fd), true_color_(console::TrueColorAnnounced(std::getenv("COLORTERM"))) {}
+  void Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        WriteStderr(std::string(kProgram) + ": cannot write: " + std::strerror(errno) + "\n");
+        Halt(1);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  bool TrueColor() const override { return true_color_; }
+  bool BellAvailable() const override { return false; }
+
+ private:
+  int fd_;
+  bool true_color_;
+};
+
+// Whether the file's SAUCE record asks for iCE colours. Only the record's end of the file is
+// read; standard input and other streams that cannot seek have none to give.
+bool SauceAsksForIce(const std::string& name) {
+  if (name == "-") return false;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ice = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // The record and the most comment lines it can announce.
+    const off_t tail = std::min<off_t>(st.st_size, 128 + 5 + 255 * 64);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(tail));
+    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), st.st_size - tail);
+    if (n == static_cast<ssize_t>(bytes.size())) {
+      const formats::SauceSplit split = formats::ReadSauce(bytes);
+      ice = split.sauce && split.sauce->Ice();
+    }
+  }
+  ::close(fd);
+  return ice;
+}
+
+// --info: each file's SAUCE fields, a header naming the file when there are several.
+int PrintInfo(const std::vector<std::string>& files) {
+  int status = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
+    std::vector<std::uint8_t> bytes;
+    const int fd = file == "-" ? ::dup(STDIN_FILENO) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
+      const int err = fd < 0 ? errno : EISDIR;
+      if (fd >= 0) ::close(fd);
+      std::fflush(stdout);
+      WriteStderr(std::string(kProgram) + ": " + player::Printable(file) + ": " +
+                  std::strerror(err) + "\n");
+      status = 1;
+      continue;
+    }
+    std::uint8_t buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    const formats::SauceSplit split = formats::ReadSauce(bytes);
+    std::string text = formats::SauceInfo(split.sauce ? &*split.sauce : nullptr);
+    if (files.size() > 1) text = (i > 0 ? "\n" : "") + player::Printable(file) + ":\n" + text;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  return std::fflush(stdout) == 0 ? status : 1;
+}
+
 [[noreturn]] void UsageError(const std::string& message) {
   WriteStderr(std::string(kProgram) + ": " + message + "\nTry '" + std::string(kProgram) +
               " --help' for more information.\n");
@@ -84,6 +172,7 @@ int main(int argc, char** argv) {
       break;
   }
   const player::PlayOptions& options = command.options;
+  if (options.info) Halt(PrintInfo(options.files));
 
   // Every file is looked at before the terminal is touched, so a mistyped name costs nothing.
   bool unreadable = false;
@@ -95,35 +184,70 @@ int main(int argc, char** argv) {
   }
   if (unreadable) Halt(1);
 
-  AddExitProc(WriteLateReport);
-  console::Console& console = console::StartConsole(80);
-  console.SetIceColours(options.ice);
-  // Unlike zoetrope, the companion gives the terminal back with its cursor showing.
-  console.ShowCursorAtEnd();
+  // A terminal gets the picture played; anything else gets the bytes that would be sent to an
+  // 80 x 25 terminal, for a pager or a file.
+  const bool to_terminal = ::isatty(STDOUT_FILENO) == 1;
+  std::optional<StreamBackend> stream_backend;
+  std::optional<console::Console> stream_console;
+  console::Console* console_ptr = nullptr;
+  if (to_terminal) {
+    AddExitProc(WriteLateReport);
+    console_ptr = &console::StartConsole(80);
+    // Unlike zoetrope, the companion gives the terminal back with its cursor showing.
+    console_ptr->ShowCursorAtEnd();
+  } else {
+    stream_backend.emplace(STDOUT_FILENO);
+    stream_console.emplace(*stream_backend, 80, 25);
+    console_ptr = &*stream_console;
+  }
+  console::Console& console = *console_ptr;
 
   std::optional<player::Pacer> pacer;
   if (options.baud != 0) pacer.emplace(options.baud);
+  // Without a pace nothing waits between bytes, so each buffer read goes out in one write (the
+  // same bytes as one write per byte); with one, every byte leaves when it is due.
+  player::ReadPlan plan;
+  plan.dash_is_stdin = true;
+  if (!pacer) {
+    plan.buffer_size = 1 << 16;
+    plan.after_buffer = [&console] {
+      console.HoldOutput(false);
+      console.HoldOutput(true);
+    };
+    console.HoldOutput(true);
+  }
   int exit_code = 0;
   for (const std::string& file : options.files) {
+    console.SetIceColours(options.ice || (!options.no_ice && SauceAsksForIce(file)));
     // Each file starts as a fresh zoetrope would: the light grey of a new console, a cleared
     // screen, the interpreter in its ground state.
     console.ConsoleAttr() = 0x07;
     console.ConsoleClear();
     console.ConsoleHideCursor();
     player::Interpreter interpreter(console);
-    const bool opened = player::PlayFile(file, [&](std::uint8_t b) {
-      if (pacer) {
-        const std::chrono::nanoseconds now = MonotonicNow();
-        const std::chrono::nanoseconds wait = pacer->Next(now);
-        if (wait > std::chrono::nanoseconds::zero()) SleepUntil(now + wait);
-      }
-      interpreter.PlayByte(b);
-    });
+    const bool opened = player::PlayFile(
+        file,
+        [&](std::uint8_t b) {
+          if (pacer) {
+            const std::chrono::nanoseconds now = MonotonicNow();
+            const std::chrono::nanoseconds wait = pacer->Next(now);
+            if (wait > std::chrono::nanoseconds::zero()) SleepUntil(now + wait);
+          }
+          interpreter.PlayByte(b);
+        },
+        {}, plan);
     if (!opened) {
-      AddLateReport(std::string(kProgram) + ": " + player::Printable(file) +
-                    ": could no longer be opened\n");
+      const std::string line =
+          std::string(kProgram) + ": " + player::Printable(file) + ": could no longer be opened\n";
+      if (to_terminal)
+        AddLateReport(line);
+      else
+        WriteStderr(line);
       exit_code = 1;
     }
   }
+  console.HoldOutput(false);
+  // A stream ends as the terminal is handed back: plain colours, autowrap on, the cursor shown.
+  if (stream_backend) stream_backend->Write("\x1b[0m\x1b[?7h\x1b[?25h");
   Halt(exit_code);
 }

@@ -168,7 +168,7 @@ TEST_F(QuirePlayTerm, ErrorsLeaveTheScreenAlone) {
        1,
        {"quire-play: missing.ans: No such file or directory",
         "quire-play: folder: Is a directory"}},
-      {{"--help"}, 0, {"usage: quire-play [--baud N] [--ice] FILE..."}},
+      {{"--help"}, 0, {"usage: quire-play [--baud N] [--ice|--no-ice] [--info] FILE..."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());

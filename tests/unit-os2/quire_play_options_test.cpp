@@ -45,7 +45,12 @@ TEST(QuirePlayOptions, CommandLines) {
        ""},
       {{"--baud", "300", "--baud", "1200", "a"}, Action::kPlay, 1200, false, {"a"}, ""},
       {{"--baud", "4294967295", "a"}, Action::kPlay, 4294967295u, false, {"a"}, ""},
-      {{"--ba", "75", "--i", "a"}, Action::kPlay, 75, true, {"a"}, ""},  // unique abbreviations
+      {{"--ba", "75", "--ic", "a"}, Action::kPlay, 75, true, {"a"}, ""},  // unique abbreviations
+      {{"--i", "a"}, Action::kUsageError, 0, false, {}, "unknown option '--i'"},  // --ice or --info
+      {{"--ice", "--no-ice", "a"}, Action::kPlay, 0, false, {"a"}, ""},
+      {{"--no-ice", "--ice", "a"}, Action::kPlay, 0, true, {"a"}, ""},
+      {{"--no-ice=1", "a"}, Action::kUsageError, 0, false, {}, "option '--no-ice' takes no value"},
+      {{"--info=x", "a"}, Action::kUsageError, 0, false, {}, "option '--info' takes no value"},
       {{"--", "--ice", "-"}, Action::kPlay, 0, false, {"--ice", "-"}, ""},
       {{"--help"}, Action::kHelp, 0, false, {}, ""},
       {{"-h", "a.ans"}, Action::kHelp, 0, false, {}, ""},
@@ -128,6 +133,14 @@ TEST(QuirePlayOptions, PrintableNames) {
   EXPECT_EQ(player::Printable("art.ans"), "art.ans");
   EXPECT_EQ(player::Printable("a\x1b[2J\x7f\tb"), "a\\x1b[2J\\x7f\\x09b");
   EXPECT_EQ(player::Printable("caf\xc3\xa9 \xc4\x9b"), "caf\xc3\xa9 \xc4\x9b");  // UTF-8 stays
+  // C1 controls, raw or as UTF-8, would act on many terminals.
+  EXPECT_EQ(player::Printable("a\x9b"
+                              "2Jb"),
+            "a\\x9b2Jb");
+  EXPECT_EQ(player::Printable("a\xc2\x9b"
+                              "2J\xc2\x9d"
+                              "0;x"),
+            "a\\xc2\\x9b2J\\xc2\\x9d0;x");
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "convert/convert_job.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "engine/picture.h"
+#include "engine/picture_json.h"
+#include "formats/html_writer.h"
+#include "formats/load.h"
+#include "formats/png_writer.h"
+#include "formats/sauce_info.h"
+#include "formats/utf8_writer.h"
+
+namespace convert {
+namespace {
+
+bool ReadWhole(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return error = std::strerror(errno), false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return error = std::strerror(EISDIR), false;
+  }
+  std::uint8_t buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
+    return error = std::string("cannot write: ") + std::strerror(errno), false;
+  return true;
+}
+
+// The picture JSON as quire-dump-os2 prints it: the engine reads the file itself, by a name it
+// can hold, so the process moves to the file's directory first (it is this file's own process).
+bool WriteJson(const std::string& name, std::FILE* out, std::string& error) {
+  std::string base = name;
+  const std::size_t slash = name.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string dir = slash == 0 ? "/" : name.substr(0, slash);
+    if (::chdir(dir.c_str()) != 0) return error = std::strerror(errno), false;
+    base = name.substr(slash + 1);
+  }
+  if (base.size() > ByteString::kCapacity || base.find('\0') != std::string::npos)
+    return error = "name too long for the engine", false;
+  TParserState state;
+  TPicture picture(state);
+  picture.LoadFile(ByteString(base));
+  if (!WritePictureJson(picture, out))
+    return error = std::string("cannot write: ") + std::strerror(errno), false;
+  return true;
+}
+
+}  // namespace
+
+bool ConvertFile(const std::string& name, const ConvertOptions& options,
+                 const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWhole(name, bytes, error)) return false;
+  if (options.to == Target::kJson) return WriteJson(name, out, error);
+  formats::LoadOptions load;
+  load.width = options.width;
+  load.ice = options.ice;
+  const formats::Loaded loaded = formats::LoadArt(name, bytes, load);
+  if (!loaded.error.empty()) return error = loaded.error, false;
+  bytes = {};
+  const formats::Canvas& canvas = loaded.canvas;
+  switch (options.to) {
+    case Target::kUtf8:
+      return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);
+    case Target::kText:
+      return WriteAll(formats::PlainText(canvas), out, error);
+    case Target::kHtml:
+      return WriteAll(formats::HtmlPage(canvas, loaded.sauce ? &*loaded.sauce : nullptr), out,
+                      error);
+    case Target::kPng:
+      return formats::WritePng(canvas, *glyphs, out, error);
+    case Target::kJson:
+      break;
+  }
+  return false;
+}
+
+bool FileInfo(const std::string& name, std::string& text, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWhole(name, bytes, error)) return false;
+  const formats::SauceSplit split = formats::ReadSauce(bytes);
+  text = formats::SauceInfo(split.sauce ? &*split.sauce : nullptr);
+  return true;
+}
+
+std::string OutputName(const std::string& dir, const std::string& file, Target target) {
+  std::string base = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  if (base.empty() || base == "." || base == "..") base = "picture";
+  std::string out = dir;
+  if (!out.empty() && out.back() != '/') out += '/';
+  return out + base + "." + std::string(Extension(target));
+}
+
+}  // namespace convert

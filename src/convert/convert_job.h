@@ -1,0 +1,26 @@
+// One file's conversion: read it, load its picture, write the chosen format to an open stream.
+// Runs in a process of its own per file (see quire_convert_main.cpp), so the engine's
+// program-wide state and its run-time errors stay with that one file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "convert/convert_options.h"
+#include "formats/bitmap_font.h"
+
+namespace convert {
+
+// false with why in error when the file could not be converted (out may hold part of it).
+// glyphs: needed for PNG only.
+bool ConvertFile(const std::string& name, const ConvertOptions& options,
+                 const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error);
+
+// The file's SAUCE fields as --info prints them; false with why in error when it cannot be read.
+bool FileInfo(const std::string& name, std::string& text, std::string& error);
+
+// Where a file's conversion goes in dir: its name without directories and last extension, then
+// the format's extension.
+std::string OutputName(const std::string& dir, const std::string& file, Target target);
+
+}  // namespace convert

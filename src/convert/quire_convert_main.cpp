@@ -1,0 +1,277 @@
+// quire-convert: writes ANSI art as UTF-8 text, plain text, HTML, PNG or the picture's JSON, for
+// one file or a whole archive's worth. Each file is converted in a process of its own, N at once:
+// the engine keeps program-wide state and ends its program on a run-time error, and neither may
+// reach the other files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/convert_job.h"
+#include "convert/convert_options.h"
+#include "formats/bitmap_font.h"
+#include "support/shown_name.h"
+#include "support/terminate.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "quire-convert";
+
+void WriteFd(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+[[noreturn]] void UsageError(const std::string& message) {
+  WriteFd(STDERR_FILENO, std::string(kProgram) + ": " + message + "\nTry '" +
+                             std::string(kProgram) + " --help' for more information.\n");
+  Halt(2);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The bar on standard error while many files convert, when that is a terminal.
+class Progress {
+ public:
+  Progress(std::size_t total, bool shown) : total_(total), shown_(shown) {}
+  void Done() {
+    ++done_;
+    Draw();
+  }
+  // A line for standard error, written above the bar.
+  void Message(const std::string& line) {
+    if (shown_) WriteFd(STDERR_FILENO, "\r\x1b[K");
+    WriteFd(STDERR_FILENO, line);
+    Draw();
+  }
+  void End() {
+    if (shown_) WriteFd(STDERR_FILENO, "\r\x1b[K");
+  }
+
+ private:
+  void Draw() {
+    if (!shown_) return;
+    constexpr std::size_t kBar = 40;
+    const std::size_t filled = total_ == 0 ? kBar : done_ * kBar / total_;
+    std::string bar = "\r[" + std::string(filled, '#') + std::string(kBar - filled, '.') + "] " +
+                      std::to_string(done_) + "/" + std::to_string(total_);
+    WriteFd(STDERR_FILENO, bar);
+  }
+  std::size_t total_, done_ = 0;
+  bool shown_;
+};
+
+struct Task {
+  std::string file;
+  std::string out;   // empty: standard output
+  std::string temp;  // written first, renamed to out when whole
+};
+
+// The child's side: converts one file and ends. Its error text goes up the pipe.
+[[noreturn]] void RunTask(const Task& task, const convert::ConvertOptions& options,
+                          const formats::Cp437Glyphs* glyphs, int report_fd) {
+  std::string error;
+  std::FILE* out = stdout;
+  if (!task.out.empty()) {
+    const int fd = ::open(task.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (out == nullptr) {
+      WriteFd(report_fd, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno));
+      ::_exit(1);
+    }
+  }
+  bool ok = convert::ConvertFile(task.file, options, glyphs, out, error);
+  if (out != stdout && std::fclose(out) != 0 && ok) {
+    error = std::string("cannot write: ") + std::strerror(errno);
+    ok = false;
+  }
+  if (ok && !task.out.empty() && ::rename(task.temp.c_str(), task.out.c_str()) != 0) {
+    error = "cannot write " + ShownName(task.out) + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) WriteFd(report_fd, error);
+  ::_exit(ok ? 0 : 1);
+}
+
+int RunInfo(const convert::ConvertOptions& options) {
+  int status = 0;
+  const bool headers = options.files.size() > 1;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& file = options.files[i];
+    std::string text, error;
+    if (!convert::FileInfo(file, text, error)) {
+      std::fflush(stdout);
+      WriteFd(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(file) + ": " + error + "\n");
+      status = 1;
+      continue;
+    }
+    if (headers) text = (i > 0 ? "\n" : "") + ShownName(file) + ":\n" + text;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0) status = 1;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallFaultHandlers();
+  const convert::ParsedConvertCommandLine command = convert::ParseConvertCommandLine(argc, argv);
+  switch (command.action) {
+    case convert::ParsedConvertCommandLine::Action::kHelp:
+      std::fwrite(convert::ConvertHelp().data(), 1, convert::ConvertHelp().size(), stdout);
+      std::fflush(stdout);
+      Halt(0);
+    case convert::ParsedConvertCommandLine::Action::kUsageError:
+      UsageError(command.error);
+    case convert::ParsedConvertCommandLine::Action::kConvert:
+      break;
+  }
+  convert::ConvertOptions options = command.options;
+  if (options.info) Halt(RunInfo(options));
+  if (!options.colours_given) {
+    // As the console kit decides for the terminal it draws on.
+    const char* colorterm = std::getenv("COLORTERM");
+    const std::string_view ct = colorterm != nullptr ? colorterm : "";
+    options.colours = ct == "truecolor" || ct == "24bit" ? formats::ColourDepth::kTrueColour
+                                                         : formats::ColourDepth::k16;
+  }
+
+  // Where each file goes.
+  const bool to_dir =
+      options.files.size() > 1 || (!options.out.empty() && IsDirectory(options.out));
+  if (options.out.empty() && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
+    UsageError("will not write a PNG image to a terminal: name a file with '-o'");
+  if (to_dir && !IsDirectory(options.out) && ::mkdir(options.out.c_str(), 0777) != 0) {
+    WriteFd(STDERR_FILENO, std::string(kProgram) + ": cannot make the directory " +
+                               ShownName(options.out) + ": " + std::strerror(errno) + "\n");
+    Halt(1);
+  }
+
+  std::optional<formats::Cp437Glyphs> glyphs;
+  if (options.to == convert::Target::kPng) {
+    std::string error;
+    glyphs = formats::LoadCp437Glyphs(formats::DefaultFontList(), error);
+    if (!glyphs) {
+      WriteFd(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(error) +
+                                 " (the fonts come with the console-setup-linux package; "
+                                 "QUIRE_FONT names others, separated by ':')\n");
+      Halt(1);
+    }
+  }
+
+  const std::size_t total = options.files.size();
+  Progress progress(total, total > 1 && ::isatty(STDERR_FILENO) == 1);
+  int status = 0;
+  auto fail = [&](const std::string& file, const std::string& why) {
+    progress.Message(std::string(kProgram) + ": " + ShownName(file) + ": " + why + "\n");
+    status = 1;
+  };
+
+  std::vector<Task> tasks;
+  std::set<std::string> outputs;
+  for (const std::string& file : options.files) {
+    Task task{file, "", ""};
+    if (to_dir)
+      task.out = convert::OutputName(options.out, file, options.to);
+    else
+      task.out = options.out;
+    if (!task.out.empty()) {
+      // Archives hold many FILE_ID.DIZ and MENU.ANS: a name already taken in this run gets
+      // -2, -3, ... before its extension, so no picture overwrites another.
+      if (to_dir) {
+        const std::string ext = "." + std::string(convert::Extension(options.to));
+        const std::string stem = task.out.substr(0, task.out.size() - ext.size());
+        for (int n = 2; outputs.count(task.out) != 0; ++n)
+          task.out = stem + "-" + std::to_string(n) + ext;
+      }
+      outputs.insert(task.out);
+      task.temp =
+          task.out + ".part" + std::to_string(::getpid()) + "." + std::to_string(tasks.size());
+    }
+    tasks.push_back(std::move(task));
+  }
+
+  const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  const std::size_t jobs = options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
+                                            : static_cast<std::size_t>(cores > 0 ? cores : 1);
+  struct Running {
+    std::size_t task;
+    int report_fd;
+  };
+  std::map<pid_t, Running> running;
+  std::size_t next = 0;
+  std::fflush(stdout);
+  while (next < tasks.size() || !running.empty()) {
+    while (next < tasks.size() && running.size() < jobs) {
+      int pipe_fds[2];
+      if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        fail(tasks[next].file, std::string("cannot start: ") + std::strerror(errno));
+        progress.Done();
+        ++next;
+        continue;
+      }
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(pipe_fds[0]);
+        RunTask(tasks[next], options, glyphs ? &*glyphs : nullptr, pipe_fds[1]);
+      }
+      ::close(pipe_fds[1]);
+      if (pid < 0) {
+        ::close(pipe_fds[0]);
+        fail(tasks[next].file, std::string("cannot start: ") + std::strerror(errno));
+        progress.Done();
+      } else {
+        running[pid] = Running{next, pipe_fds[0]};
+      }
+      ++next;
+    }
+    if (running.empty()) continue;
+    int wait_status = 0;
+    const pid_t pid = ::waitpid(-1, &wait_status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const auto it = running.find(pid);
+    if (it == running.end()) continue;
+    const Task& task = tasks[it->second.task];
+    std::string report;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = ::read(it->second.report_fd, buffer, sizeof buffer)) > 0)
+      report.append(buffer, static_cast<std::size_t>(n));
+    ::close(it->second.report_fd);
+    running.erase(it);
+    const bool ok = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+    if (!ok) {
+      if (!task.temp.empty()) ::unlink(task.temp.c_str());
+      if (report.empty()) {
+        report = WIFEXITED(wait_status)
+                     ? "failed with run-time error " + std::to_string(WEXITSTATUS(wait_status))
+                     : "failed: " + std::string(strsignal(WTERMSIG(wait_status)));
+      }
+      fail(task.file, ShownName(report));
+    }
+    progress.Done();
+  }
+  progress.End();
+  Halt(status);
+}

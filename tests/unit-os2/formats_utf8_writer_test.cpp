@@ -1,0 +1,235 @@
+// The UTF-8 text must show the picture in a real terminal emulator (libvterm): every cell's glyph,
+// the colours it lets be seen and its blink, in each colour depth; each line alone too, since a
+// pager may show any line first.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <string>
+
+#include "canvas_fixture.h"
+#include "console/cp437.h"
+#include "formats/utf8_writer.h"
+
+namespace formats {
+namespace {
+
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+class Terminal {
+ public:
+  Terminal(int cols, int rows) : vt_(vterm_new(rows, cols), vterm_free) {
+    vterm_set_utf8(vt_.get(), 1);
+    screen_ = vterm_obtain_screen(vt_.get());
+    vterm_screen_reset(screen_, 1);
+  }
+  // Text with bare line feeds, as a file holds it; a terminal's line discipline adds the CR.
+  void Feed(const std::string& text) {
+    std::string crlf;
+    for (const char c : text) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    vterm_input_write(vt_.get(), crlf.data(), crlf.size());
+  }
+  VTermScreenCell Cell(int x, int y) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
+    return cell;
+  }
+  VTermScreen* Screen() const { return screen_; }
+
+ private:
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  VTermScreen* screen_ = nullptr;
+};
+
+// The terminal's colour as 0xRRGGBB, or -1 for the default colour (never expected: every line
+// sets its colours before its first cell).
+long Rgb(const Terminal& term, VTermColor c) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  vterm_screen_convert_color_to_rgb(term.Screen(), &c);
+  return static_cast<long>(c.rgb.red) << 16 | c.rgb.green << 8 | c.rgb.blue;
+}
+
+// Whether the terminal's colour is the one meant for VGA colour vga at this depth.
+bool Matches(const Terminal& term, const VTermColor& c, int vga, ColourDepth depth,
+             std::string& why) {
+  const std::uint32_t want = kVgaPalette[static_cast<std::size_t>(vga)];
+  if (depth == ColourDepth::k16) {
+    const int index = (vga & 8) + kAnsiOrder[vga & 7];
+    if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx != index)
+      return why = "not palette index " + std::to_string(index), false;
+    return true;
+  }
+  if (depth == ColourDepth::k256 && (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx < 16))
+    return why = "not a fixed 256-colour entry", false;
+  const long got = Rgb(term, c);
+  if (got < 0) return why = "the default colour", false;
+  // 24-bit is exact; the 256-colour cube's nearest entry lies within 0x2F of every VGA level.
+  const int slack = depth == ColourDepth::kTrueColour ? 0 : 0x2F;
+  for (int shift : {16, 8, 0}) {
+    const int d =
+        static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
+    if (d > slack || d < -slack) return why = "rgb " + std::to_string(got), false;
+  }
+  return true;
+}
+
+bool IsBlank(std::uint8_t ch) {
+  return ch == 0x20 || ch == 0x00 || ch == 0xFF;
+}
+
+::testing::AssertionResult ShowsPicture(const Terminal& term, const Canvas& canvas,
+                                        ColourDepth depth, int first_row, int rows) {
+  for (int y = first_row; y < first_row + rows; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      const std::uint8_t ch = canvas.Char(x, y), attr = canvas.Attr(x, y);
+      const VTermScreenCell got = term.Cell(x, y - first_row);
+      auto fail = [&](const std::string& what) {
+        return ::testing::AssertionFailure() << "cell " << x << "," << y << " (byte " << int{ch}
+                                             << ", attr " << int{attr} << "): " << what;
+      };
+      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+      if (shown != console::Cp437CodePoint(ch)) return fail("shows U+" + std::to_string(shown));
+      const int bg = canvas.ice ? attr >> 4 : (attr >> 4) & 7;
+      const bool blank = IsBlank(ch);
+      std::string why;
+      // Blanks past the line's end are trimmed: the terminal's own blank shows there, which is
+      // right only on black.
+      const bool trimmed = got.chars[0] == 0 && Rgb(term, got.bg) < 0;
+      if (trimmed) {
+        if (!blank || bg != 0) return fail("trimmed but not a blank on black");
+        continue;
+      }
+      if (!Matches(term, got.bg, bg, depth, why)) return fail("background " + why);
+      if (blank) continue;
+      if (!Matches(term, got.fg, attr & 0x0F, depth, why)) return fail("foreground " + why);
+      const bool blinks = !canvas.ice && (attr & 0x80);
+      if (bool(got.attrs.blink) != blinks) return fail("blink");
+      if (got.attrs.bold || got.attrs.reverse || got.attrs.underline) return fail("rendition");
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct DepthCase {
+  const char* name;
+  ColourDepth depth;
+};
+constexpr DepthCase kDepths[] = {
+    {"16", ColourDepth::k16}, {"256", ColourDepth::k256}, {"24bit", ColourDepth::kTrueColour}};
+
+TEST(Utf8Writer, EveryPictureShowsInATerminalAtEveryDepth) {
+  for (const Drawn& drawn : DrawnPictures()) {
+    for (const DepthCase& depth : kDepths) {
+      SCOPED_TRACE(std::string(drawn.name) + " at " + depth.name);
+      const Canvas canvas = MakeCanvas(drawn);
+      Terminal term(canvas.width + 8, canvas.height + 2);
+      term.Feed(Utf8Text(canvas, depth.depth));
+      EXPECT_TRUE(ShowsPicture(term, canvas, depth.depth, 0, canvas.height));
+    }
+  }
+}
+
+TEST(Utf8Writer, EachLineShowsRightAloneAfterAnyOther) {
+  // A pager starts anywhere, and the line before may have ended in any colour: each line resets
+  // at its end and sets its own colours.
+  for (const Drawn& drawn : DrawnPictures()) {
+    const Canvas canvas = MakeCanvas(drawn);
+    const std::string text = Utf8Text(canvas, ColourDepth::kTrueColour);
+    std::size_t start = 0;
+    for (int y = 0; y < canvas.height; ++y) {
+      SCOPED_TRACE(std::string(drawn.name) + " row " + std::to_string(y));
+      const std::size_t end = text.find('\n', start);
+      ASSERT_NE(end, std::string::npos);
+      const std::string line = text.substr(start, end - start + 1);
+      start = end + 1;
+      Terminal term(canvas.width + 8, 2);
+      term.Feed("\x1b[1;5;7;35;46m");  // whatever came before
+      term.Feed(line);
+      EXPECT_TRUE(ShowsPicture(term, canvas, ColourDepth::kTrueColour, y, 1));
+      // Nothing the line set stays in force after it.
+      term.Feed("x");
+      const VTermScreenCell after = term.Cell(0, 1);
+      EXPECT_FALSE(after.attrs.blink || after.attrs.reverse);
+    }
+    EXPECT_EQ(start, text.size());
+  }
+}
+
+TEST(Utf8Writer, TrimsTrailingBlanksOnBlackOnly) {
+  const Canvas canvas = MakeCanvas(DrawnPictures()[2]);  // trailing_blanks
+  const std::string text = Utf8Text(canvas, ColourDepth::k16);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "\x1b[0;37;40mab\x1b[0m");
+  // The shade on red, the blank after it and the blank on blue stay; the last blank is cut.
+  EXPECT_NE(lines[1].find("\xE2\x96\x91\x1b[40m \x1b[44m \x1b[0m"), std::string::npos) << lines[1];
+  // A row with only a green blank in its last cell keeps every cell up to it.
+  EXPECT_EQ(lines[2], "\x1b[0;37;40m           \x1b[42m \x1b[0m");
+  EXPECT_EQ(lines[3].find(' ', lines[3].size() - 1), std::string::npos) << lines[3];
+}
+
+TEST(Utf8Writer, SendsOnlyWhatChanges) {
+  Drawn d{"runs", 6, {"aabb  "}, {{0x07, 0x07, 0x0F, 0x0F, 0x1F, 0x17}}};
+  EXPECT_EQ(Utf8Text(MakeCanvas(d), ColourDepth::k16),
+            "\x1b[0;37;40maa\x1b[97mbb\x1b[44m  \x1b[0m\n");
+  EXPECT_EQ(Utf8Text(MakeCanvas(d), ColourDepth::kTrueColour),
+            "\x1b[0;38;2;170;170;170;48;2;0;0;0maa\x1b[38;2;255;255;255mbb\x1b[48;2;0;0;170m  "
+            "\x1b[0m\n");
+}
+
+TEST(Utf8Writer, NearestOf256IsExactWhereThePaletteHasTheColour) {
+  EXPECT_EQ(Nearest256(0x000000), 16);
+  EXPECT_EQ(Nearest256(0xFFFFFF), 231);
+  EXPECT_EQ(Nearest256(0xFF5555), 203);  // ff 5f 5f
+  EXPECT_EQ(Nearest256(0x0000AA), 19);   // 00 00 af
+  EXPECT_EQ(Nearest256(0x555555), 240);  // 58 58 58, nearer than the cube's 5f 5f 5f
+}
+
+TEST(Utf8Writer, PlainTextHasTheGlyphsAlone) {
+  const Canvas canvas = MakeCanvas(DrawnPictures()[2]);
+  EXPECT_EQ(PlainText(canvas), "ab\n  c     \xE2\x96\x91\n\nx\n");
+}
+
+}  // namespace
+}  // namespace formats
+
+namespace formats {
+namespace {
+
+TEST(Utf8Writer, BlankRowsBelowThePictureAreLeftOut) {
+  struct Case {
+    const char* name;
+    Drawn drawn;
+    const char* utf8;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"blank rows on black",
+       {"a", 2, {"ab", "  ", "  "}, {{7, 7}, {7, 7}, {0x0F, 0x8F}}},
+       "\x1b[0;37;40mab\x1b[0m\n",
+       "ab\n"},
+      {"a coloured blank row stays in colour",
+       {"b", 2, {"ab", "  ", "  "}, {{7, 7}, {0x10, 7}, {7, 7}}},
+       "\x1b[0;37;40mab\x1b[0m\n\x1b[0;30;44m \x1b[0m\n",
+       "ab\n"},
+      {"a blank row inside stays",
+       {"c", 1, {"a", " ", "b"}, {{7}, {7}, {7}}},
+       "\x1b[0;37;40ma\x1b[0m\n\x1b[0m\n\x1b[0;37;40mb\x1b[0m\n",
+       "a\n\nb\n"},
+      {"nothing at all", {"d", 2, {"  "}, {{7, 7}}}, "", ""},
+  };
+  for (const Case& c : cases) {
+    const Canvas canvas = MakeCanvas(c.drawn);
+    EXPECT_EQ(Utf8Text(canvas, ColourDepth::k16), c.utf8) << c.name;
+    EXPECT_EQ(PlainText(canvas), c.text) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace formats

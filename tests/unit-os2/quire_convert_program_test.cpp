@@ -1,0 +1,218 @@
+// quire-convert as a whole: one file to standard output, many to a directory with one failing,
+// the same files at any -j, SAUCE and its overrides, --info, and the command lines it refuses.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../unit/platform_temp_dir.h"
+#include "program_runner.h"
+
+namespace {
+
+const std::string kConvert = QUIRE_CONVERT;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A SAUCE record for content of the given size: title, author, width, flags.
+std::string Sauce(const std::string& title, const std::string& author, int width, int flags,
+                  std::size_t content_size) {
+  std::string r = "SAUCE00";
+  auto field = [&](std::string text, std::size_t size) {
+    text.resize(size, ' ');
+    r += text;
+  };
+  field(title, 35);
+  field(author, 20);
+  field("group", 20);
+  field("20261217", 8);
+  for (int i = 0; i < 4; ++i) r += static_cast<char>((content_size >> (8 * i)) & 0xFF);
+  r += '\x01';  // character
+  r += '\x01';  // ANSI
+  r += static_cast<char>(width & 0xFF);
+  r += static_cast<char>(width >> 8);
+  r += std::string("\x19\x00", 2);  // 25 lines
+  r += std::string(4, '\0');        // TInfo3, TInfo4
+  r += '\0';                        // no comments
+  r += static_cast<char>(flags);
+  r += std::string(22, '\0');
+  return r;
+}
+
+const std::string kArt = "\x1b[0;1;31mRed\x1b[0;44m Blue \x1b[5;33mblink\x1b[0m\r\nnext\r\n";
+
+TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
+  TempDir dir;
+  const std::string file = dir.MakeFile("a.ans", kArt);
+  struct Case {
+    const char* format;
+    const char* expect;  // found in the output
+  };
+  const Case cases[] = {
+      {"utf8", "\x1b[0;91;40mRed\x1b[44m \x1b[37mBlue \x1b[33;5mblink\x1b[0m\n"},
+      {"txt", "Red Blue blink\nnext\n"},
+      {"html", "<span class=\"f12 b0\">Red</span>"},
+      {"json", "{\"cursor\":[1,3]"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(kConvert, {"--to", c.format, "--colours", "16", file});
+    EXPECT_EQ(run.exit_code, 0) << c.format << run.err;
+    EXPECT_NE(run.out.find(c.expect), std::string::npos) << c.format << ": " << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
+  TempDir dir;
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i)
+    files.push_back(dir.MakeFile("f" + std::to_string(i) + ".ans",
+                                 kArt + "file " + std::to_string(i) + "\r\n"));
+  files.insert(files.begin() + 3, dir.path() + "/missing\x1b[2J.ans");
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const std::string out = dir.path() + "/out" + jobs;
+    std::vector<std::string> args = {"--to", "txt", "-j", jobs, "-o", out};
+    args.insert(args.end(), files.begin(), files.end());
+    const ProgramRun run = RunProgram(kConvert, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "quire-convert: " + dir.path() + "/missing\\x1b[2J.ans: No such file or directory\n");
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+      written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"f0.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt",
+                                                 "f5.txt"}));
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(ReadFile(out + "/f" + std::to_string(i) + ".txt"),
+                "Red Blue blink\nnext\nfile " + std::to_string(i) + "\n");
+  }
+}
+
+TEST(QuireConvert, FilesOfTheSameNameGetNumberedOutputs) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/x");
+  std::filesystem::create_directory(dir.path() + "/y");
+  const std::string a = dir.MakeFile("pic.ans", "one\r\n");
+  const std::string b = dir.MakeFile("x/pic.ans", "two\r\n");
+  const std::string c = dir.MakeFile("y/pic.asc", "three\r\n");
+  const std::string d = dir.MakeFile("pic-2.ans", "four\r\n");
+  const ProgramRun run =
+      RunProgram(kConvert, {"--to", "txt", "-j", "2", "-o", dir.path() + "/out", a, b, c, d});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.path() + "/out/pic.txt"), "one\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/out/pic-2.txt"), "two\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/out/pic-3.txt"), "three\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/out/pic-2-2.txt"), "four\n");
+}
+
+TEST(QuireConvert, SauceDecidesIceAndTitleUnlessTold) {
+  TempDir dir;
+  const std::string art = "\x1b[0;5;41mX\x1b[0m\r\n";
+  const std::string file =
+      dir.MakeFile("ice.ans", art + "\x1a" + Sauce("Ice & Fire", "someone", 80, 1, art.size()));
+  struct Case {
+    std::vector<std::string> options;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {{}, "\x1b[0;37;101mX"},             // iCE from SAUCE: a bright red background
+      {{"--no-ice"}, "\x1b[0;37;41;5mX"},  // blink
+      {{"--ice"}, "\x1b[0;37;101mX"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--colours", "16"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(file);
+    const ProgramRun run = RunProgram(kConvert, args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(c.expect) + "\x1b[0m\n");
+    // The record itself never shows.
+    EXPECT_EQ(run.out.find("SAUCE"), std::string::npos);
+  }
+  const ProgramRun html = RunProgram(kConvert, {"--to", "html", file});
+  EXPECT_NE(html.out.find("<title>Ice &amp; Fire by someone</title>"), std::string::npos);
+  const ProgramRun info = RunProgram(kConvert, {"--info", file});
+  EXPECT_EQ(info.exit_code, 0);
+  EXPECT_NE(info.out.find("Title: Ice & Fire\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Author: someone\n"), std::string::npos);
+  EXPECT_NE(info.out.find("iCE colours: yes\n"), std::string::npos);
+}
+
+TEST(QuireConvert, WidthFromSauceOrTheCommandLine) {
+  TempDir dir;
+  const std::string art(100, 'w');
+  const std::string file =
+      dir.MakeFile("wide.ans", art + "\x1a" + Sauce("", "", 100, 0, art.size()));
+  EXPECT_EQ(RunProgram(kConvert, {"--to", "txt", file}).out, art + "\n");
+  EXPECT_EQ(RunProgram(kConvert, {"--to", "txt", "--width", "80", file}).out,
+            art.substr(0, 80) + "\n" + art.substr(80) + "\n");
+}
+
+TEST(QuireConvert, PngOfTheRightSize) {
+  TempDir dir;
+  const std::string file = dir.MakeFile("a.ans", kArt);
+  const std::string png = dir.path() + "/a.png";
+  const ProgramRun run = RunProgram(kConvert, {"--to", "png", "-o", png, file});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << image.message;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height % 16, 0u);
+  EXPECT_GE(image.height, 32u);
+  png_image_free(&image);
+
+  const ProgramRun no_font =
+      RunProgram(kConvert, {"--to", "png", "-o", png, file}, "", {"QUIRE_FONT=/nonexistent.psf"});
+  EXPECT_EQ(no_font.exit_code, 1);
+  EXPECT_NE(no_font.err.find("cannot use the font /nonexistent.psf"), std::string::npos)
+      << no_font.err;
+}
+
+TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no file given"},
+      {{"--to", "gif", "a"}, "unknown format 'gif': utf8, txt, html, png or json"},
+      {{"--colours", "8", "a"}, "unknown colours '8': 16, 256 or 24bit"},
+      {{"--width", "0", "a"}, "bad width '0': a whole number from 1 to 4096 is needed"},
+      {{"--width", "80x", "a"}, "bad width '80x': a whole number from 1 to 4096 is needed"},
+      {{"-j", "0", "a"}, "bad job count '0': a whole number from 1 to 1024 is needed"},
+      {{"-j"}, "option '-j' needs a value"},
+      {{"--to"}, "option '--to' needs a value"},
+      {{"--ice=1", "a"}, "option '--ice' takes no value"},
+      {{"--frobnicate", "a"}, "unknown option '--frobnicate'"},
+      {{"-q", "a"}, "unknown option '-q'"},
+      {{"--to\x9b"
+        "2J",
+        "a"},
+       "unknown option '--to\\x9b2J'"},
+      {{"a", "b"}, "several files need '-o DIR' for what they become"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(kConvert, c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.message;
+    EXPECT_EQ(run.err, std::string("quire-convert: ") + c.message +
+                           "\nTry 'quire-convert --help' for more information.\n");
+    EXPECT_EQ(run.out, "");
+  }
+  const ProgramRun help = RunProgram(kConvert, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("usage: quire-convert", 0), 0u);
+}
+
+}  // namespace
