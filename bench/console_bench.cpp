@@ -202,7 +202,6 @@ void BM_CorpusStepBytes(benchmark::State& state) {
         sent += s_bytes;
         repainted += r_bytes;
         worse += s_bytes > r_bytes;
-          std::fprintf(stderr, "step %d top %d: %zu > %zu\n", n, top, s_bytes, r_bytes);
         ++steps;
         shown = next;
       }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "browse/help_window.h"
 #include "browse/list_view.h"
 #include "framework/draw_buffer.h"
 
@@ -38,7 +37,7 @@ class TFullView::TFooter : public TView {
 
 TFullView::TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
                      std::string title, std::function<void(bool)> set_ice)
-    : TGroup(bounds), title_(std::move(title)), set_ice_(std::move(set_ice)) {
+    : TScreenGroup(bounds), title_(std::move(title)), set_ice_(std::move(set_ice)) {
   ice_ = canvas && canvas->ice;
   Options |= ofSelectable;
   EventMask |= evMouseWheel;
@@ -142,25 +141,7 @@ bool TFullView::Key(std::uint16_t key_code) {
 }
 
 void TFullView::HandleEvent(TEvent& event) {
-  if (event.What == evCommand && event.Message.Command == cmHelp) {
-    ShowHelp();
-    ClearEvent(event);
-    return;
-  }
-  if (event.What == evKeyDown) {
-    const std::uint16_t key = event.KeyDown.KeyCode;
-    if (key == kbEsc || (key & 0xFF) == 'q' || (key & 0xFF) == 'Q') {
-      EndModal(cmCancel);
-      ClearEvent(event);
-      return;
-    }
-    // Keys with a character of their own (letters) are those of a plain key press only.
-    if (Key(key)) {
-      ClearEvent(event);
-      return;
-    }
-  }
-  TGroup::HandleEvent(event);
+  TScreenGroup::HandleEvent(event);
   if (event.What == evMouseWheel) {
     // Over the footer too: the whole screen is the picture's.
     picture_->ScrollBy(

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "browse/canvas_view.h"
-#include "framework/group.h"
+#include "browse/screen_group.h"
 
 namespace browse {
 
-class TFullView : public TGroup {
+class TFullView : public TScreenGroup {
  public:
   // set_ice is called with the picture's iCE mode whenever it changes (and at the start): the
   // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
@@ -23,7 +23,7 @@ class TFullView : public TGroup {
   void ChangeBounds(const TRect& bounds) override;
 
   // The pager's keys, as a pure step: true when the key is one of them (moved or not).
-  bool Key(std::uint16_t key_code);
+  bool Key(std::uint16_t key_code) override;
   bool Ice() const { return ice_; }
   TCanvasView* Picture() const { return picture_; }
 

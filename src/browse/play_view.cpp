@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "browse/help_window.h"
 #include "browse/list_view.h"
 #include "framework/draw_buffer.h"
 
@@ -131,7 +130,7 @@ class TPlayView::TFooter : public TView {
 TPlayView::TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
                      std::uint32_t baud, bool ice, Playback::Clock clock,
                      std::function<void(bool)> set_ice)
-    : TGroup(bounds),
+    : TScreenGroup(bounds),
       // As quire-play's console: at most 80 columns, as tall as the terminal allows.
       play_(std::move(bytes), std::min(80, bounds.b.x - bounds.a.x),
             std::max(1, bounds.b.y - bounds.a.y - 1), baud, std::move(clock)),
@@ -194,27 +193,6 @@ bool TPlayView::Key(std::uint16_t key_code) {
   screen_->DrawView();
   footer_->DrawView();
   return true;
-}
-
-void TPlayView::HandleEvent(TEvent& event) {
-  if (event.What == evCommand && event.Message.Command == cmHelp) {
-    ShowHelp();
-    ClearEvent(event);
-    return;
-  }
-  if (event.What == evKeyDown) {
-    const std::uint16_t key = event.KeyDown.KeyCode;
-    if (key == kbEsc || (key & 0xFF) == 'q' || (key & 0xFF) == 'Q') {
-      EndModal(cmCancel);
-      ClearEvent(event);
-      return;
-    }
-    if (Key(key)) {
-      ClearEvent(event);
-      return;
-    }
-  }
-  TGroup::HandleEvent(event);
 }
 
 }  // namespace browse

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "browse/screen_group.h"
 #include "console/console.h"
-#include "framework/group.h"
 #include "player/interpreter.h"
 #include "player/pacer.h"
 
@@ -76,15 +76,14 @@ class Playback {
   std::size_t next_ = 0;
 };
 
-class TPlayView : public TGroup {
+class TPlayView : public TScreenGroup {
  public:
   TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
             std::uint32_t baud, bool ice, Playback::Clock clock, std::function<void(bool)> set_ice);
 
-  void HandleEvent(TEvent& event) override;
   // Plays what is due and draws it; the application calls it on every idle pass.
   void Tick();
-  bool Key(std::uint16_t key_code);
+  bool Key(std::uint16_t key_code) override;
   const Playback& Play() const { return play_; }
 
  private:

@@ -14,18 +14,14 @@
 #include "console/tty_driver.h"
 #include "player/play_options.h"
 #include "support/terminate.h"
+#include "support/write_all.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "quire-browse";
 
 void WriteStderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace

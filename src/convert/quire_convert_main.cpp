@@ -22,23 +22,15 @@
 #include "formats/bitmap_font.h"
 #include "support/shown_name.h"
 #include "support/terminate.h"
+#include "support/write_all.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "quire-convert";
 
-void WriteFd(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 [[noreturn]] void UsageError(const std::string& message) {
-  WriteFd(STDERR_FILENO, std::string(kProgram) + ": " + message + "\nTry '" +
-                             std::string(kProgram) + " --help' for more information.\n");
+  WriteAll(STDERR_FILENO, std::string(kProgram) + ": " + message + "\nTry '" +
+                              std::string(kProgram) + " --help' for more information.\n");
   Halt(2);
 }
 
@@ -57,12 +49,12 @@ class Progress {
   }
   // A line for standard error, written above the bar.
   void Message(const std::string& line) {
-    if (shown_) WriteFd(STDERR_FILENO, "\r\x1b[K");
-    WriteFd(STDERR_FILENO, line);
+    if (shown_) WriteAll(STDERR_FILENO, "\r\x1b[K");
+    WriteAll(STDERR_FILENO, line);
     Draw();
   }
   void End() {
-    if (shown_) WriteFd(STDERR_FILENO, "\r\x1b[K");
+    if (shown_) WriteAll(STDERR_FILENO, "\r\x1b[K");
   }
 
  private:
@@ -72,7 +64,7 @@ class Progress {
     const std::size_t filled = total_ == 0 ? kBar : done_ * kBar / total_;
     std::string bar = "\r[" + std::string(filled, '#') + std::string(kBar - filled, '.') + "] " +
                       std::to_string(done_) + "/" + std::to_string(total_);
-    WriteFd(STDERR_FILENO, bar);
+    WriteAll(STDERR_FILENO, bar);
   }
   std::size_t total_, done_ = 0;
   bool shown_;
@@ -93,7 +85,7 @@ struct Task {
     const int fd = ::open(task.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (out == nullptr) {
-      WriteFd(report_fd, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno));
+      WriteAll(report_fd, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno));
       ::_exit(1);
     }
   }
@@ -106,7 +98,7 @@ struct Task {
     error = "cannot write " + ShownName(task.out) + ": " + std::strerror(errno);
     ok = false;
   }
-  if (!ok) WriteFd(report_fd, error);
+  if (!ok) WriteAll(report_fd, error);
   ::_exit(ok ? 0 : 1);
 }
 
@@ -118,7 +110,7 @@ int RunInfo(const convert::ConvertOptions& options) {
     std::string text, error;
     if (!convert::FileInfo(file, text, error)) {
       std::fflush(stdout);
-      WriteFd(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(file) + ": " + error + "\n");
+      WriteAll(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(file) + ": " + error + "\n");
       status = 1;
       continue;
     }
@@ -160,8 +152,8 @@ int main(int argc, char** argv) {
   if (options.out.empty() && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
     UsageError("will not write a PNG image to a terminal: name a file with '-o'");
   if (to_dir && !IsDirectory(options.out) && ::mkdir(options.out.c_str(), 0777) != 0) {
-    WriteFd(STDERR_FILENO, std::string(kProgram) + ": cannot make the directory " +
-                               ShownName(options.out) + ": " + std::strerror(errno) + "\n");
+    WriteAll(STDERR_FILENO, std::string(kProgram) + ": cannot make the directory " +
+                                ShownName(options.out) + ": " + std::strerror(errno) + "\n");
     Halt(1);
   }
 
@@ -170,9 +162,9 @@ int main(int argc, char** argv) {
     std::string error;
     glyphs = formats::LoadCp437Glyphs(formats::DefaultFontList(), error);
     if (!glyphs) {
-      WriteFd(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(error) +
-                                 " (the fonts come with the console-setup-linux package; "
-                                 "QUIRE_FONT names others, separated by ':')\n");
+      WriteAll(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(error) +
+                                  " (the fonts come with the console-setup-linux package; "
+                                  "QUIRE_FONT names others, separated by ':')\n");
       Halt(1);
     }
   }

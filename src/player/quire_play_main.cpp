@@ -26,18 +26,14 @@
 #include "player/play_file.h"
 #include "player/play_options.h"
 #include "support/terminate.h"
+#include "support/write_all.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "quire-play";
 
 void WriteStderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  WriteAll(STDERR_FILENO, text);
 }
 
 // A file that could be read when play began but not when its turn came. The message waits in a

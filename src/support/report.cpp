@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "profile.h"
+#include "support/write_all.h"
 
 #ifndef QUIRE_REPORT_CONTACT
 #define QUIRE_REPORT_CONTACT "the quire project's issue tracker"
@@ -49,17 +50,6 @@ class ReportWriter {
   std::size_t capacity_;
   std::size_t size_ = 0;
 };
-
-// The 16-bit wording's channel; the 32-bit one is written in a single write.
-[[maybe_unused]] void WriteAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t k = ::write(fd, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return;  // nothing more can be done for the report
-    p += k;
-    n -= static_cast<std::size_t>(k);
-  }
-}
 
 }  // namespace
 
@@ -107,8 +97,10 @@ std::size_t FormatLongReport(char* buffer, std::size_t capacity, const FaultRepo
 void WriteReport(const FaultReport& report) {
   char buffer[512];
   if constexpr (profile::kSegmentedReport) {
-    WriteAll(STDOUT_FILENO, buffer,
-             FormatSegmentedReport(buffer, sizeof buffer, report, ReportContact()));
+    // The 16-bit wording's channel; the 32-bit one is written in a single write.
+    WriteAll(STDOUT_FILENO,
+             std::string_view(
+                 buffer, FormatSegmentedReport(buffer, sizeof buffer, report, ReportContact())));
   } else {
     // One write, its result not looked at: there is nothing left to tell a failure to.
     const std::size_t n = FormatLongReport(buffer, kLongReportCapacity, report, ReportContact());
