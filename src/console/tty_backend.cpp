@@ -73,6 +73,7 @@ TtyBackend::TtyBackend(int fd)
 void TtyBackend::Write(std::string_view bytes) {
   // Not while the program is in the background: the console draws its screen again when a
   // continue gives the terminal back.
+  const tty::StopsDeferred deferred;
   if (fd_ == tty::Fd() && !tty::Owned()) return;
   // A terminal that has gone away ends the program: nothing may spin writing into it.
   if (!tty::WriteAll(fd_, bytes.data(), bytes.size()))

@@ -286,7 +286,18 @@ bool WriteAll(int to, const char* p, std::size_t n) {
   return true;
 }
 
+StopsDeferred::StopsDeferred() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, &before_);
+}
+StopsDeferred::~StopsDeferred() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 void Write(std::string_view bytes) {
+  const StopsDeferred deferred;
   // Not the terminal's foreground job: the shell's screen is not ours to draw on. Whoever draws
   // draws everything again when a continue gives the terminal back.
   if (!Owned()) return;

@@ -5,6 +5,8 @@
 // Everything a handler calls here is async-signal-safe.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -64,6 +66,19 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 bool Owned();
 // How long a cursor position answer is waited for, at start and before the hand-back.
 inline constexpr int kAnswerWaitMs = 1000;
+
+// Holds Ctrl-Z's stop back while it lives: a write that found the terminal ours must not be
+// carried out after a stop and a continue into the background have made it the shell's.
+class StopsDeferred {
+ public:
+  StopsDeferred();
+  ~StopsDeferred();
+  StopsDeferred(const StopsDeferred&) = delete;
+  StopsDeferred& operator=(const StopsDeferred&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Writes to the terminal when the program owns it (see Owned); a write that fails for good ends the
 // program through the termination chain with run-time error 101 (the run-time's disk write error).

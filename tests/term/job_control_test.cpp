@@ -204,6 +204,9 @@ TEST(JobControl, CtrlZAndFgDuringPlay) {
   ASSERT_EQ(write(art, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(art);
   ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
+  // The exit can be told before all that the player wrote has been read from the terminal.
+  PumpUntil(sh, terminal, output,
+            [&] { return terminal.RowText(7) == "SEVEN" && AutowrapAfter(output); });
   EXPECT_EQ(status, std::string("srx\0", 4));
   EXPECT_EQ(terminal.RowText(1), "RED");
   EXPECT_EQ(terminal.RowText(5), "FIVE");
