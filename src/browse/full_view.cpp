@@ -22,13 +22,7 @@ class TFullView::TFooter : public TView {
       if (w > p.Size.x) text += " col " + std::to_string(p.Delta.x + 1);
     }
     text += owner_.ice_ ? "  iCE" : "  blink";
-    const std::string keys = "~i~ iCE  ~F1~ Help  ~Esc~ Back ";
-    TDrawBuffer buf;
-    buf.MoveChar(0, ' ', 0x70, Size.x);
-    buf.MoveStr(0, text, 0x70);
-    const int at = Size.x - CStrLen(keys);
-    if (at > static_cast<int>(text.size())) buf.MoveCStr(at, keys, 0x7470);
-    WriteLine(0, 0, Size.x, 1, buf);
+    DrawFooter(*this, text, "~i~ iCE  ~F1~ Help  ~Esc~ Back ");
   }
 
  private:

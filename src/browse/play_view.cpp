@@ -114,13 +114,7 @@ class TPlayView::TFooter : public TView {
     std::string text = " " + owner_.title_ + "  " + BaudText(p.Baud());
     text += p.Done() ? "  done" : p.Paused() ? "  paused" : "  playing";
     text += "  " + std::to_string(p.Played()) + "/" + std::to_string(p.Total());
-    const std::string keys = "~+-~ Pace  ~Space~ Pause  ~End~ Skip  ~Esc~ Back ";
-    TDrawBuffer buf;
-    buf.MoveChar(0, ' ', 0x70, Size.x);
-    buf.MoveStr(0, text, 0x70);
-    const int at = Size.x - CStrLen(keys);
-    if (at > static_cast<int>(text.size())) buf.MoveCStr(at, keys, 0x7470);
-    WriteLine(0, 0, Size.x, 1, buf);
+    DrawFooter(*this, text, "~+-~ Pace  ~Space~ Pause  ~End~ Skip  ~Esc~ Back ");
   }
 
  private:

@@ -3,6 +3,7 @@
 #include "browse/help_window.h"
 #include "browse/list_view.h"
 #include "framework/constants.h"
+#include "framework/draw_buffer.h"
 
 namespace browse {
 
@@ -25,6 +26,16 @@ void TScreenGroup::HandleEvent(TEvent& event) {
     }
   }
   TGroup::HandleEvent(event);
+}
+
+void DrawFooter(TView& footer, const std::string& text, const std::string& keys) {
+  const int width = footer.Size.x;
+  TDrawBuffer buf;
+  buf.MoveChar(0, ' ', 0x70, width);
+  buf.MoveStr(0, text, 0x70);
+  const int at = width - CStrLen(keys);
+  if (at > static_cast<int>(text.size())) buf.MoveCStr(at, keys, 0x7470);
+  footer.WriteLine(0, 0, width, 1, buf);
 }
 
 }  // namespace browse

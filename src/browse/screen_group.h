@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/group.h"
 
@@ -16,5 +17,8 @@ class TScreenGroup : public TGroup {
   // The mode's keys: true when the key is one of them.
   virtual bool Key(std::uint16_t key_code) = 0;
 };
+
+// Draws a mode's bottom row: text on the left, the highlighted keys on the right while they fit.
+void DrawFooter(TView& footer, const std::string& text, const std::string& keys);
 
 }  // namespace browse
