@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/picture.h"
+#include "proc_status.h"
 #include "synthetic_art.h"
 
 namespace {
@@ -285,15 +286,6 @@ const bool kLocalRegistered =
     std::getenv("QUIRE_ENGINE_BENCH_FILE") != nullptr &&
     benchmark::RegisterBenchmark("EngineVersusLibVTerm/local_file", EngineVersusLibVTerm, Local)
             ->Unit(benchmark::kMillisecond) != nullptr;
-
-long StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
-  return -1;
-}
 
 // Peak memory of one load of the synthetic art, measured in a child process so earlier runs
 // leave nothing behind: the peak resident size's growth over the load, and the heap still in use

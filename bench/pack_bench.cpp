@@ -14,6 +14,7 @@
 
 #include "../tests/unit-os2/archive_fixture.h"
 #include "browse/list_model.h"
+#include "proc_status.h"
 #include "synthetic_art.h"
 
 namespace {
@@ -106,15 +107,6 @@ void PackSelectionStep(benchmark::State& state) {
   }
 }
 BENCHMARK(PackSelectionStep)->Unit(benchmark::kMillisecond);
-
-long StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
-  return -1;
-}
 
 // Every entry of a 50 MB pack read in turn, in a child process so the peak is this work's alone.
 void PackMemory(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/control_bytes.h"
 #include "engine/text_run.h"
 #include "objects/stream.h"
 #include "support/colour_map.h"
@@ -12,12 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kFf = 0x0C;
-constexpr std::uint8_t kEndOfFile = 0x1A;
 constexpr std::uint8_t kBlank = 0x20;
 // ESC [ s as the low three bytes of a little-endian word.
 constexpr std::uint32_t kSaveSequence = 0x735B1B;

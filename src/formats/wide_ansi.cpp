@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/control_bytes.h"
 #include "engine/picture.h"
 #include "support/bytestring.h"
 
@@ -10,12 +11,6 @@ namespace formats {
 
 namespace {
 
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kTab = 0x09;
-constexpr std::uint8_t kFf = 0x0C;
-constexpr std::uint8_t kEndOfFile = 0x1A;
 constexpr int kPageRows = 25;
 
 profile::Int Natural(std::int64_t value) {
