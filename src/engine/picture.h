@@ -28,14 +28,6 @@ TParserState& ProgramParserState();
 // fit in dest are left out.
 void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t attr);
 
-// Removes the first parameter and its ";" from the front of text and returns its decimal value
-// (0 when it is empty), narrowed to the natural integer. Long digit runs are read modulo 2^32
-// before that narrowing, so every length reads as the decimal value modulo 2^width.
-profile::Int NextParam(ByteString& text);
-
-// The attribute after one parameter of ESC [ ... m; parameters without a meaning change nothing.
-std::uint8_t RenditionAttr(std::uint8_t attr, profile::Int parameter);
-
 class TPicture {
  public:
   // A picture of two empty rows, cursor at column 1, row 1, attributes 7, margins 80 x 25.

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "engine/control_bytes.h"
-#include "engine/picture.h"
+#include "profile.h"
+#include "support/ansi.h"
 #include "support/bytestring.h"
 
 namespace formats {
@@ -17,13 +18,7 @@ profile::Int Natural(std::int64_t value) {
   return static_cast<profile::Int>(value);
 }
 
-bool IsParameterByte(std::uint8_t ch) {
-  return (ch >= '0' && ch <= '9') || ch == ';';
-}
-
-profile::Int AsCount(profile::Int n) {
-  return n == 0 ? profile::Int{1} : n;
-}
+using Params = ansi::ParamReader<profile::Int>;
 
 // The picture as the engine keeps it: rows of cells of their own length each, so that a blank
 // past a row's end takes the fill attribute the picture ends with.
@@ -80,18 +75,16 @@ class WidePicture {
   }
 
   void SequenceByte(std::uint8_t ch) {
-    if (IsParameterByte(ch)) {
+    if (ansi::IsParameterByte(ch)) {
       params_.push_back(ch);  // a full parameter text drops it
       return;
     }
-    ByteString params = params_;
-    state_ = 0;
-    params_.clear();
+    Params params(params_);
     switch (ch) {
       case 'H':
       case 'f': {
-        profile::Int row = NextParam(params);
-        profile::Int col = NextParam(params);
+        profile::Int row = params.Next();
+        profile::Int col = params.Next();
         if (row == 0) row = 1;
         if (col == 0) col = 1;
         if (row > kPageRows) row = kPageRows;
@@ -100,22 +93,22 @@ class WidePicture {
         break;
       }
       case 'A': {
-        profile::Int target = Natural(std::int64_t{y_} - AsCount(NextParam(params)));
+        profile::Int target = Natural(std::int64_t{y_} - params.Count());
         PlaceCursor(x_, std::max<profile::Int>(target, 1));
         break;
       }
       case 'B': {
-        profile::Int target = Natural(std::int64_t{y_} + AsCount(NextParam(params)));
+        profile::Int target = Natural(std::int64_t{y_} + params.Count());
         PlaceCursor(x_, std::min<profile::Int>(target, kPageRows));
         break;
       }
       case 'C': {
-        profile::Int target = Natural(std::int64_t{x_} + AsCount(NextParam(params)));
+        profile::Int target = Natural(std::int64_t{x_} + params.Count());
         PlaceCursor(target > width_ ? 1 : target, y_);
         break;
       }
       case 'D': {
-        profile::Int target = Natural(std::int64_t{x_} - AsCount(NextParam(params)));
+        profile::Int target = Natural(std::int64_t{x_} - params.Count());
         PlaceCursor(std::max<profile::Int>(target, 1), y_);
         break;
       }
@@ -129,10 +122,7 @@ class WidePicture {
         break;
       }
       case 'm':
-        // No parameters at all read as a single 0.
-        do {
-          attr_ = RenditionAttr(attr_, NextParam(params));
-        } while (!params.empty());
+        attr_ = ansi::SelectRendition<profile::Int>(attr_, params_);
         break;
       case 's':
         saved_x_ = x_;
@@ -144,6 +134,8 @@ class WidePicture {
       default:
         break;  // not ours: the bytes after it are text again
     }
+    state_ = 0;
+    params_.clear();
   }
 
   void ClearPicture() {

@@ -30,10 +30,6 @@ class Interpreter {
 
  private:
   void ControlByte(std::uint8_t b);
-  // Removes the first parameter and answers its value (0 when it is missing).
-  profile::Int TakeParam();
-  // A count parameter: missing or 0 means 1.
-  profile::Int TakeCount();
   void EndControl();
 
   void CursorPosition();

@@ -1,0 +1,101 @@
+// The ANSI core the picture engine, the player and the wide reader share: reading the numeric
+// parameters of a control sequence, and what ESC [ ... m does to a PC attribute. What each
+// program then does with a sequence is its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "support/bytestring.h"
+#include "support/colour_map.h"
+
+namespace ansi {
+
+constexpr bool IsDigit(std::uint8_t ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+// The bytes a parameter text is made of.
+constexpr bool IsParameterByte(std::uint8_t ch) {
+  return IsDigit(ch) || ch == ';';
+}
+
+// Takes the parameters of a parameter text (digits and ";" only) one after another: the digits
+// up to the next ";", then the ";". A missing parameter reads as 0. Values are read modulo 2^32
+// and then narrowed to Int, so a digit run of any length gives its value modulo Int's width.
+template <class Int>
+class ParamReader {
+ public:
+  constexpr explicit ParamReader(std::span<const std::uint8_t> text) : text_(text) {}
+  constexpr explicit ParamReader(const ByteString& text) : text_(text.data(), text.size()) {}
+
+  // Nothing left: a text that ends in ";" has no parameter after it.
+  constexpr bool Empty() const { return position_ >= text_.size(); }
+
+  constexpr Int Next() {
+    std::uint32_t value = 0;
+    while (position_ < text_.size() && IsDigit(text_[position_]))
+      value = value * 10 + static_cast<std::uint32_t>(text_[position_++] - '0');
+    if (position_ < text_.size()) ++position_;  // the separator
+    return static_cast<Int>(value);
+  }
+
+  // A count: missing or 0 means 1.
+  constexpr Int Count() {
+    const Int n = Next();
+    return n == 0 ? Int{1} : n;
+  }
+
+ private:
+  std::span<const std::uint8_t> text_;
+  std::size_t position_ = 0;
+};
+
+// What one parameter of ESC [ ... m does to an attribute, for 0 to 47 except 7 (reverse video):
+// keep the bits of keep, then set those of set. A table rather than a chain of tests, since the
+// parameters come in no order a branch predictor could learn.
+struct RenditionStep {
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0x00;
+};
+inline constexpr std::array<RenditionStep, 48> kRenditionSteps = [] {
+  std::array<RenditionStep, 48> steps{};
+  steps[0] = {0x00, 0x07};  // light grey on black, no intensity, no blink
+  steps[1] = {0xFF, 0x08};  // intensity
+  steps[5] = {0xFF, 0x80};  // blink
+  for (std::size_t c = 0; c < 8; ++c) {
+    steps[30 + c] = {0xF8, ColourMap[c]};
+    steps[40 + c] = {0x8F, static_cast<std::uint8_t>(ColourMap[c] << 4)};
+  }
+  return steps;
+}();
+
+// The attribute after one parameter of ESC [ ... m, already narrowed to the program's integer;
+// parameters without a meaning change nothing.
+constexpr std::uint8_t Rendition(std::uint8_t attr, std::int32_t param) {
+  if (param == 7) return ReversedAttr(attr);
+  const auto index = static_cast<std::uint32_t>(param);
+  if (index >= kRenditionSteps.size()) return attr;
+  return static_cast<std::uint8_t>((attr & kRenditionSteps[index].keep) |
+                                   kRenditionSteps[index].set);
+}
+
+// The attribute after ESC [ text m: its parameters from left to right, no parameters at all read
+// as a single 0.
+template <class Int>
+constexpr std::uint8_t SelectRendition(std::uint8_t attr, std::span<const std::uint8_t> text) {
+  ParamReader<Int> params(text);
+  do {
+    attr = Rendition(attr, params.Next());
+  } while (!params.Empty());
+  return attr;
+}
+
+template <class Int>
+constexpr std::uint8_t SelectRendition(std::uint8_t attr, const ByteString& text) {
+  return SelectRendition<Int>(attr, std::span<const std::uint8_t>(text.data(), text.size()));
+}
+
+}  // namespace ansi
