@@ -27,8 +27,6 @@ profile::Int Natural(std::int64_t value) {
   return static_cast<profile::Int>(value);
 }
 
-using Params = ansi::ParamReader<profile::Int>;
-
 }  // namespace
 
 TParserState& ProgramParserState() {
@@ -367,81 +365,31 @@ const std::uint8_t* TPicture::Ground(const std::uint8_t* p, const std::uint8_t* 
     if (p[2] == 's') {
       // The commonest sequence of all: animations pad with it, many in a row, and saving the
       // same place again changes nothing.
-      SaveCursorHere();
+      SaveCursor();
       state_.SeqParams.clear();
       p += 3;
       while (end - p >= 4 && (text_run::Load32(p) & 0xFFFFFF) == kSaveSequence) p += 3;
       continue;
     }
-    // A sequence whole in the buffer is read where it stands.
+    // A sequence whole in the buffer is read where it stands, its parameters straight from the
+    // buffer: the general way stores them, reads the final byte and then reads them again.
     const std::uint8_t* const params = p + 2;
     const std::uint8_t* q = params;
     while (q < end && ansi::IsParameterByte(*q)) ++q;
     const auto count = static_cast<std::size_t>(q - params);
-    if (q < end && *q == 'm' && count <= ByteString::kCapacity) {
-      TextAttr = ansi::SelectRendition<profile::Int>(TextAttr, std::span(params, count));
+    if (q < end && count <= ByteString::kCapacity &&
+        ansi::Dispatch(*q, *this, Params({params, count}))) {
       state_.SeqParams.clear();  // as the sequence's end leaves it
       p = q + 1;
       continue;
     }
-    if (const std::uint8_t* after = QuickSequence(params, q, end)) {
-      p = after;
-      continue;
-    }
+    // Another final byte, one past the buffer or parameters that would not all be kept: the
+    // general way.
     state_.SeqParams.clear();
     state_.SeqState = 2;
     return p + 2;
   }
   return p;
-}
-
-// Complete sequences, most of what pictures are made of besides text, are read straight from the
-// buffer: the general way stores the parameters, reads the final byte and then reads the
-// parameters again. LoadFile reads ESC [ ... m itself; here are the others, with their parameters
-// from params up to p, which is the final byte. Returns the byte after the sequence, or null,
-// having changed nothing, for a sequence to be read the general way: one with another final
-// byte, one running past the buffer or one whose parameters would not all be kept.
-const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
-                                            const std::uint8_t* end) {
-  const auto count = static_cast<std::size_t>(p - params);
-  if (p == end || count > ByteString::kCapacity) return nullptr;
-  Params reader({params, count});
-  switch (*p) {
-    case 's':
-      SaveCursorHere();
-      break;
-    case 'u':
-      PlaceCursor(state_.SavedX, state_.SavedY);
-      break;
-    case 'C':
-      MoveForward(reader.Count());
-      break;
-    case 'H':
-    case 'f': {
-      const profile::Int row = reader.Next();
-      MoveTo(row, reader.Next());
-      break;
-    }
-    case 'A':
-      MoveUp(reader.Count());
-      break;
-    case 'B':
-      MoveDown(reader.Count());
-      break;
-    case 'D':
-      MoveBack(reader.Count());
-      break;
-    case 'J':
-      ClearPicture();
-      break;
-    case 'K':
-      EraseToLineEnd();
-      break;
-    default:
-      return nullptr;
-  }
-  state_.SeqParams.clear();  // as the sequence's end leaves it
-  return p + 1;
 }
 
 void TPicture::InterpretByte(std::uint8_t ch) {
@@ -476,43 +424,9 @@ void TPicture::SequenceByte(std::uint8_t ch) {
     state_.SeqParams.push_back(ch);  // a full parameter text drops it
     return;
   }
-  switch (ch) {
-    case 'H':
-    case 'f':
-      CursorPosition();
-      break;
-    case 'A':
-      CursorUp();
-      break;
-    case 'B':
-      CursorDown();
-      break;
-    case 'C':
-      CursorForward();
-      break;
-    case 'D':
-      CursorBack();
-      break;
-    case 'J':
-      EraseDisplay();
-      break;
-    case 'K':
-      EraseLine();
-      break;
-    case 'm':
-      SelectRendition();
-      break;
-    case 's':
-      SaveCursor();
-      break;
-    case 'u':
-      RestoreCursor();
-      break;
-    default:
-      // Not ours: the sequence ends here and the bytes after it are text again.
-      EndSequence();
-      break;
-  }
+  // A final byte we do not honour ends the sequence too: the bytes after it are text again.
+  ansi::Dispatch(ch, *this, Params(state_.SeqParams));
+  EndSequence();
 }
 
 void TPicture::EndSequence() {
@@ -522,14 +436,9 @@ void TPicture::EndSequence() {
 
 // --- The control functions --------------------------------------------------------------------
 
-void TPicture::CursorPosition() {
-  Params params(state_.SeqParams);
-  const profile::Int row = params.Next();
-  MoveTo(row, params.Next());
-  EndSequence();
-}
-
-void TPicture::MoveTo(profile::Int row, profile::Int col) {
+void TPicture::CursorPosition(Params params) {
+  profile::Int row = params.Next();
+  profile::Int col = params.Next();
   if (row == 0) row = 1;
   if (col == 0) col = 1;
   if (row > kPageRows) row = kPageRows;
@@ -537,78 +446,49 @@ void TPicture::MoveTo(profile::Int row, profile::Int col) {
   PlaceCursor(col, row);
 }
 
-void TPicture::CursorUp() {
-  MoveUp(Params(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveUp(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_y_} - n);
+void TPicture::CursorUp(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_y_} - params.Count());
   if (target < 1) target = 1;
   PlaceCursor(cur_x_, target);
 }
 
-void TPicture::CursorDown() {
-  MoveDown(Params(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveDown(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_y_} + n);
+void TPicture::CursorDown(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_y_} + params.Count());
   if (target > kPageRows) target = kPageRows;
   PlaceCursor(cur_x_, target);
 }
 
-void TPicture::CursorForward() {
-  MoveForward(Params(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveForward(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_x_} + n);
+void TPicture::CursorForward(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_x_} + params.Count());
   if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
   PlaceCursor(target, cur_y_);
 }
 
-void TPicture::CursorBack() {
-  MoveBack(Params(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveBack(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_x_} - n);
+void TPicture::CursorBack(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_x_} - params.Count());
   if (target < 1) target = 1;
   PlaceCursor(target, cur_y_);
 }
 
 void TPicture::EraseDisplay() {
   ClearPicture();
-  EndSequence();
 }
 
 void TPicture::EraseLine() {
   EraseToLineEnd();
-  EndSequence();
 }
 
-void TPicture::SelectRendition() {
-  TextAttr = ansi::SelectRendition<profile::Int>(TextAttr, state_.SeqParams);
-  EndSequence();
+void TPicture::SelectRendition(Params params) {
+  TextAttr = ansi::SelectRendition(TextAttr, params);
 }
 
 void TPicture::SaveCursor() {
-  SaveCursorHere();
-  EndSequence();
-}
-
-void TPicture::SaveCursorHere() {
   state_.SavedX = static_cast<std::uint8_t>(cur_x_);
   state_.SavedY = static_cast<std::uint8_t>(cur_y_);
 }
 
 void TPicture::RestoreCursor() {
   PlaceCursor(state_.SavedX, state_.SavedY);
-  EndSequence();
 }
 
 void TPicture::Tab() {

@@ -51,6 +51,45 @@ class WidePicture {
                 canvas.cells.begin() + static_cast<std::ptrdiff_t>(y * width_ * 2));
   }
 
+  // The controls, as ansi::Dispatch calls them: the engine's, with the width as the margin.
+  void CursorPosition(Params params) {
+    profile::Int row = params.Next();
+    profile::Int col = params.Next();
+    if (row == 0) row = 1;
+    if (col == 0) col = 1;
+    if (row > kPageRows) row = kPageRows;
+    if (col > width_) col = width_;
+    PlaceCursor(col, row);
+  }
+  void CursorUp(Params params) {
+    const profile::Int target = Natural(std::int64_t{y_} - params.Count());
+    PlaceCursor(x_, std::max<profile::Int>(target, 1));
+  }
+  void CursorDown(Params params) {
+    const profile::Int target = Natural(std::int64_t{y_} + params.Count());
+    PlaceCursor(x_, std::min<profile::Int>(target, kPageRows));
+  }
+  void CursorForward(Params params) {
+    const profile::Int target = Natural(std::int64_t{x_} + params.Count());
+    PlaceCursor(target > width_ ? 1 : target, y_);
+  }
+  void CursorBack(Params params) {
+    const profile::Int target = Natural(std::int64_t{x_} - params.Count());
+    PlaceCursor(std::max<profile::Int>(target, 1), y_);
+  }
+  void EraseDisplay() { ClearPicture(); }
+  void EraseLine() {
+    auto& row = rows_[static_cast<std::size_t>(y_ - 1)];
+    const auto keep = static_cast<std::size_t>(x_ - 1) * 2;
+    if (row.size() > keep) row.resize(keep);
+  }
+  void SelectRendition(Params params) { attr_ = ansi::SelectRendition(attr_, params); }
+  void SaveCursor() {
+    saved_x_ = x_;
+    saved_y_ = static_cast<std::uint8_t>(y_);
+  }
+  void RestoreCursor() { PlaceCursor(saved_x_, saved_y_); }
+
  private:
   void InterpretByte(std::uint8_t ch) {
     switch (state_) {
@@ -79,61 +118,7 @@ class WidePicture {
       params_.push_back(ch);  // a full parameter text drops it
       return;
     }
-    Params params(params_);
-    switch (ch) {
-      case 'H':
-      case 'f': {
-        profile::Int row = params.Next();
-        profile::Int col = params.Next();
-        if (row == 0) row = 1;
-        if (col == 0) col = 1;
-        if (row > kPageRows) row = kPageRows;
-        if (col > width_) col = width_;
-        PlaceCursor(col, row);
-        break;
-      }
-      case 'A': {
-        profile::Int target = Natural(std::int64_t{y_} - params.Count());
-        PlaceCursor(x_, std::max<profile::Int>(target, 1));
-        break;
-      }
-      case 'B': {
-        profile::Int target = Natural(std::int64_t{y_} + params.Count());
-        PlaceCursor(x_, std::min<profile::Int>(target, kPageRows));
-        break;
-      }
-      case 'C': {
-        profile::Int target = Natural(std::int64_t{x_} + params.Count());
-        PlaceCursor(target > width_ ? 1 : target, y_);
-        break;
-      }
-      case 'D': {
-        profile::Int target = Natural(std::int64_t{x_} - params.Count());
-        PlaceCursor(std::max<profile::Int>(target, 1), y_);
-        break;
-      }
-      case 'J':
-        ClearPicture();
-        break;
-      case 'K': {
-        auto& row = rows_[static_cast<std::size_t>(y_ - 1)];
-        const auto keep = static_cast<std::size_t>(x_ - 1) * 2;
-        if (row.size() > keep) row.resize(keep);
-        break;
-      }
-      case 'm':
-        attr_ = ansi::SelectRendition<profile::Int>(attr_, params_);
-        break;
-      case 's':
-        saved_x_ = x_;
-        saved_y_ = static_cast<std::uint8_t>(y_);
-        break;
-      case 'u':
-        PlaceCursor(saved_x_, saved_y_);
-        break;
-      default:
-        break;  // not ours: the bytes after it are text again
-    }
+    ansi::Dispatch(ch, *this, Params(params_));  // not ours: the bytes after it are text again
     state_ = 0;
     params_.clear();
   }

@@ -17,8 +17,6 @@ profile::Int Wrap(std::int64_t value) {
   return static_cast<profile::Int>(value);
 }
 
-using Params = ansi::ParamReader<profile::Int>;
-
 }  // namespace
 
 void Interpreter::PlayByte(std::uint8_t b) {
@@ -54,42 +52,8 @@ void Interpreter::ControlByte(std::uint8_t b) {
     play_params_.push_back(b);  // past 255 characters the byte is dropped
     return;
   }
-  switch (b) {
-    case 'H':
-    case 'f':
-      CursorPosition();
-      break;
-    case 'A':
-      CursorUp();
-      break;
-    case 'B':
-      CursorDown();
-      break;
-    case 'C':
-      CursorForward();
-      break;
-    case 'D':
-      CursorBack();
-      break;
-    case 'J':
-      console_.ConsoleClear();
-      break;
-    case 'K':
-      console_.ConsoleClearEol();
-      break;
-    case 'm':
-      SelectGraphicRendition();
-      break;
-    case 's':
-      saved_col_ = console_.ConsoleCol();
-      saved_row_ = console_.ConsoleRow();
-      break;
-    case 'u':
-      console_.ConsoleGoto(saved_col_, saved_row_);
-      break;
-    default:
-      break;  // an unknown final or a byte that breaks the sequence off
-  }
+  // An unknown final or a byte that breaks the sequence off ends it too.
+  ansi::Dispatch(b, *this, Params(play_params_));
   EndControl();
 }
 
@@ -98,8 +62,7 @@ void Interpreter::EndControl() {
   play_params_.clear();
 }
 
-void Interpreter::CursorPosition() {
-  Params params(play_params_);
+void Interpreter::CursorPosition(Params params) {
   profile::Int row = params.Next();
   profile::Int col = params.Next();
   if (row == 0) row = 1;
@@ -109,35 +72,52 @@ void Interpreter::CursorPosition() {
   Goto(col, row);
 }
 
-void Interpreter::CursorUp() {
-  const profile::Int n = Params(play_params_).Count();
+void Interpreter::CursorUp(Params params) {
+  const profile::Int n = params.Count();
   const profile::Int row = std::max<profile::Int>(Wrap(std::int64_t{console_.ConsoleRow()} - n), 1);
   Goto(console_.ConsoleCol(), row);
 }
 
-void Interpreter::CursorDown() {
-  const profile::Int n = Params(play_params_).Count();
+void Interpreter::CursorDown(Params params) {
+  const profile::Int n = params.Count();
   const profile::Int row =
       std::min<profile::Int>(Wrap(std::int64_t{console_.ConsoleRow()} + n), kArtRows);
   Goto(console_.ConsoleCol(), row);
 }
 
-void Interpreter::CursorForward() {
-  const profile::Int n = Params(play_params_).Count();
+void Interpreter::CursorForward(Params params) {
+  const profile::Int n = params.Count();
   profile::Int col = Wrap(std::int64_t{console_.ConsoleCol()} + n);
   if (col > kArtColumns) col = 1;  // off the right edge: back to the row's first column
   Goto(col, console_.ConsoleRow());
 }
 
-void Interpreter::CursorBack() {
-  const profile::Int n = Params(play_params_).Count();
+void Interpreter::CursorBack(Params params) {
+  const profile::Int n = params.Count();
   const profile::Int col = std::max<profile::Int>(Wrap(std::int64_t{console_.ConsoleCol()} - n), 1);
   Goto(col, console_.ConsoleRow());
 }
 
-void Interpreter::SelectGraphicRendition() {
+void Interpreter::EraseDisplay() {
+  console_.ConsoleClear();
+}
+
+void Interpreter::EraseLine() {
+  console_.ConsoleClearEol();
+}
+
+void Interpreter::SelectRendition(Params params) {
   std::uint8_t& attr = console_.ConsoleAttr();
-  attr = ansi::SelectRendition<profile::Int>(attr, play_params_);
+  attr = ansi::SelectRendition(attr, params);
+}
+
+void Interpreter::SaveCursor() {
+  saved_col_ = console_.ConsoleCol();
+  saved_row_ = console_.ConsoleRow();
+}
+
+void Interpreter::RestoreCursor() {
+  console_.ConsoleGoto(saved_col_, saved_row_);
 }
 
 void Interpreter::TabStep() {

@@ -1,6 +1,6 @@
-// The ANSI core the picture engine, the player and the wide reader share: reading the numeric
-// parameters of a control sequence, and what ESC [ ... m does to a PC attribute. What each
-// program then does with a sequence is its own.
+// The ANSI core the picture engine, the player and the wide reader share: which control a
+// sequence's final byte names, reading its numeric parameters, and what ESC [ ... m does to a PC
+// attribute. What each program then does with a control is its own.
 #pragma once
 
 #include <array>
@@ -82,20 +82,56 @@ constexpr std::uint8_t Rendition(std::uint8_t attr, std::int32_t param) {
                                    kRenditionSteps[index].set);
 }
 
-// The attribute after ESC [ text m: its parameters from left to right, no parameters at all read
+// The attribute after ESC [ ... m: its parameters from left to right, no parameters at all read
 // as a single 0.
 template <class Int>
-constexpr std::uint8_t SelectRendition(std::uint8_t attr, std::span<const std::uint8_t> text) {
-  ParamReader<Int> params(text);
+constexpr std::uint8_t SelectRendition(std::uint8_t attr, ParamReader<Int> params) {
   do {
     attr = Rendition(attr, params.Next());
   } while (!params.Empty());
   return attr;
 }
 
-template <class Int>
-constexpr std::uint8_t SelectRendition(std::uint8_t attr, const ByteString& text) {
-  return SelectRendition<Int>(attr, std::span<const std::uint8_t>(text.data(), text.size()));
+// The controls both programs honour, by the final byte of ESC [ ... : calls the handler's function
+// for the one final_byte names, with the sequence's parameters where it has any. False, having
+// called nothing, for a byte that names none. What a control does is the handler's own.
+template <class Handler, class Int>
+constexpr bool Dispatch(std::uint8_t final_byte, Handler& handler, ParamReader<Int> params) {
+  switch (final_byte) {
+    case 'H':
+    case 'f':
+      handler.CursorPosition(params);
+      return true;
+    case 'A':
+      handler.CursorUp(params);
+      return true;
+    case 'B':
+      handler.CursorDown(params);
+      return true;
+    case 'C':
+      handler.CursorForward(params);
+      return true;
+    case 'D':
+      handler.CursorBack(params);
+      return true;
+    case 'J':
+      handler.EraseDisplay();
+      return true;
+    case 'K':
+      handler.EraseLine();
+      return true;
+    case 'm':
+      handler.SelectRendition(params);
+      return true;
+    case 's':
+      handler.SaveCursor();
+      return true;
+    case 'u':
+      handler.RestoreCursor();
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace ansi
