@@ -372,16 +372,20 @@ const std::uint8_t* TPicture::Ground(const std::uint8_t* p, const std::uint8_t* 
       continue;
     }
     // A sequence whole in the buffer is read where it stands, its parameters straight from the
-    // buffer: the general way stores them, reads the final byte and then reads them again.
+    // buffer: the general way stores them, reads the final byte and then reads them again. They
+    // are worked into a rendition as they go by, kept if the final byte is "m", the commonest.
     const std::uint8_t* const params = p + 2;
-    const std::uint8_t* q = params;
-    while (q < end && ansi::IsParameterByte(*q)) ++q;
+    std::uint8_t attr = TextAttr;
+    const std::uint8_t* const q = ansi::Renditions<profile::Int>(attr, params, end);
     const auto count = static_cast<std::size_t>(q - params);
-    if (q < end && count <= ByteString::kCapacity &&
-        ansi::Dispatch(*q, *this, Params({params, count}))) {
-      state_.SeqParams.clear();  // as the sequence's end leaves it
-      p = q + 1;
-      continue;
+    if (q < end && count <= ByteString::kCapacity) {
+      const bool rendition = *q == 'm';
+      if (rendition) TextAttr = attr;
+      if (rendition || ansi::Dispatch(*q, *this, Params({params, count}))) {
+        state_.SeqParams.clear();  // as the sequence's end leaves it
+        p = q + 1;
+        continue;
+      }
     }
     // Another final byte, one past the buffer or parameters that would not all be kept: the
     // general way.

@@ -22,23 +22,41 @@ constexpr bool IsParameterByte(std::uint8_t ch) {
   return IsDigit(ch) || ch == ';';
 }
 
+// Reads the digits from p on (up to end) into value, modulo 2^32, and returns the byte after them.
+// A missing parameter reads as 0; narrowed to a program's integer, a digit run of any length
+// gives its value modulo that integer's width.
+constexpr const std::uint8_t* ReadDigits(const std::uint8_t* p, const std::uint8_t* end,
+                                         std::uint32_t& value) {
+  value = 0;
+  for (; p < end; ++p) {
+    const auto digit = static_cast<std::uint32_t>(*p - '0');
+    if (digit >= 10) break;
+    value = value * 10 + digit;
+  }
+  return p;
+}
+
 // Takes the parameters of a parameter text (digits and ";" only) one after another: the digits
-// up to the next ";", then the ";". A missing parameter reads as 0. Values are read modulo 2^32
-// and then narrowed to Int, so a digit run of any length gives its value modulo Int's width.
+// up to the next ";", then the ";". Values are narrowed to Int.
 template <class Int>
 class ParamReader {
  public:
-  constexpr explicit ParamReader(std::span<const std::uint8_t> text) : text_(text) {}
-  constexpr explicit ParamReader(const ByteString& text) : text_(text.data(), text.size()) {}
+  constexpr explicit ParamReader(std::span<const std::uint8_t> text)
+      : p_(text.data()), end_(text.data() + text.size()) {}
+  constexpr explicit ParamReader(const ByteString& text)
+      : p_(text.data()), end_(text.data() + text.size()) {}
 
   // Nothing left: a text that ends in ";" has no parameter after it.
-  constexpr bool Empty() const { return position_ >= text_.size(); }
+  constexpr bool Empty() const { return p_ >= end_; }
+  // What is not read yet.
+  constexpr std::span<const std::uint8_t> Rest() const {
+    return {p_, static_cast<std::size_t>(end_ - p_)};
+  }
 
   constexpr Int Next() {
     std::uint32_t value = 0;
-    while (position_ < text_.size() && IsDigit(text_[position_]))
-      value = value * 10 + static_cast<std::uint32_t>(text_[position_++] - '0');
-    if (position_ < text_.size()) ++position_;  // the separator
+    p_ = ReadDigits(p_, end_, value);
+    if (p_ < end_) ++p_;  // the separator
     return static_cast<Int>(value);
   }
 
@@ -49,8 +67,8 @@ class ParamReader {
   }
 
  private:
-  std::span<const std::uint8_t> text_;
-  std::size_t position_ = 0;
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
 };
 
 // What one parameter of ESC [ ... m does to an attribute, for 0 to 47 except 7 (reverse video):
@@ -82,13 +100,29 @@ constexpr std::uint8_t Rendition(std::uint8_t attr, std::int32_t param) {
                                    kRenditionSteps[index].set);
 }
 
-// The attribute after ESC [ ... m: its parameters from left to right, no parameters at all read
-// as a single 0.
+// ESC [ ... m from p on: works the parameters into attr from left to right as they are read, up to
+// the first byte that is no parameter byte, and returns where that is. No parameters at all read
+// as a single 0, and a ";" at the end adds none. The reader of a buffer learns only at that byte
+// whether the sequence is one of renditions; it then keeps attr or leaves it.
+template <class Int>
+constexpr const std::uint8_t* Renditions(std::uint8_t& attr, const std::uint8_t* p,
+                                         const std::uint8_t* end) {
+  const std::uint8_t* const start = p;
+  for (;;) {
+    std::uint32_t value = 0;
+    p = ReadDigits(p, end, value);
+    const bool separator = p < end && *p == ';';
+    if (separator || p == start || p[-1] != ';') attr = Rendition(attr, static_cast<Int>(value));
+    if (!separator) return p;
+    ++p;
+  }
+}
+
+// The attribute after ESC [ ... m with the parameters params has not read yet.
 template <class Int>
 constexpr std::uint8_t SelectRendition(std::uint8_t attr, ParamReader<Int> params) {
-  do {
-    attr = Rendition(attr, params.Next());
-  } while (!params.Empty());
+  const std::span<const std::uint8_t> text = params.Rest();
+  Renditions<Int>(attr, text.data(), text.data() + text.size());
   return attr;
 }
 
