@@ -50,21 +50,12 @@ bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
   return true;
 }
 
-// The picture JSON as quire-dump-os2 prints it: the engine reads the file itself, by a name it
-// can hold, so the process moves to the file's directory first (it is this file's own process).
-bool WriteJson(const std::string& name, std::FILE* out, std::string& error) {
-  std::string base = name;
-  const std::size_t slash = name.rfind('/');
-  if (slash != std::string::npos) {
-    const std::string dir = slash == 0 ? "/" : name.substr(0, slash);
-    if (::chdir(dir.c_str()) != 0) return error = std::strerror(errno), false;
-    base = name.substr(slash + 1);
-  }
-  if (base.size() > ByteString::kCapacity || base.find('\0') != std::string::npos)
-    return error = "name too long for the engine", false;
+// The picture JSON as quire-dump-os2 prints it: the engine's picture of the bytes, from a parser
+// state of its own (a worker converts file after file).
+bool WriteJson(std::span<const std::uint8_t> bytes, std::FILE* out, std::string& error) {
   TParserState state;
   TPicture picture(state);
-  picture.LoadFile(ByteString(base));
+  picture.LoadBytes(bytes);
   if (!WritePictureJson(picture, out))
     return error = std::string("cannot write: ") + std::strerror(errno), false;
   return true;
@@ -76,7 +67,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
                  const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWhole(name, bytes, error)) return false;
-  if (options.to == Target::kJson) return WriteJson(name, out, error);
+  if (options.to == Target::kJson) return WriteJson(bytes, out, error);
   formats::LoadOptions load;
   load.width = options.width;
   load.ice = options.ice;

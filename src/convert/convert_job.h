@@ -1,6 +1,6 @@
 // One file's conversion: read it, load its picture, write the chosen format to an open stream.
-// Runs in a process of its own per file (see quire_convert_main.cpp), so the engine's
-// program-wide state and its run-time errors stay with that one file.
+// Runs in a worker process (see worker_pool.h), so the engine's run-time errors end that worker
+// only; nothing of one file's conversion is left for the next.
 #pragma once
 
 #include <cstdio>

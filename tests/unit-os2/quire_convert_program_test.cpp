@@ -99,6 +99,45 @@ TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
   }
 }
 
+// A picture that ends the engine (here: its rows pass a memory ceiling of 1 MiB, a run-time error
+// 203 with its report) in the middle of a batch: named as failed, every other file converted by
+// the worker that takes over, no part-written output left behind.
+TEST(QuireConvert, APictureThatEndsItsWorkerFailsAloneInTheMiddleOfABatch) {
+  TempDir dir;
+  std::string tall;
+  for (int i = 0; i < 4000; ++i) tall += "\x1b[78Cx\r\n";  // 4000 rows of 79 cells
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i)
+    files.push_back(dir.MakeFile("f" + std::to_string(i) + ".ans", "file " + std::to_string(i)));
+  files.insert(files.begin() + 4, dir.MakeFile("tall.ans", tall));
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const std::string out = dir.path() + "/out" + jobs;
+    std::vector<std::string> args = {"--to", "txt", "-j", jobs, "-o", out};
+    args.insert(args.end(), files.begin(), files.end());
+    const ProgramRun run = RunProgram(kConvert, args, "", {"QUIRE_MEMORY_CEILING=1"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Found bug number 203"), std::string::npos) << run.err;
+    // The program's own lines name the one file; the engine's report comes before.
+    std::vector<std::string> named;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("quire-convert: ", 0) == 0) named.push_back(line);
+    EXPECT_EQ(named, (std::vector<std::string>{"quire-convert: " + dir.path() +
+                                               "/tall.ans: failed with run-time error 203"}))
+        << run.err;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+      written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"f0.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt",
+                                                 "f5.txt", "f6.txt", "f7.txt"}));
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(ReadFile(out + "/f" + std::to_string(i) + ".txt"),
+                "file " + std::to_string(i) + "\n");
+  }
+}
+
 TEST(QuireConvert, FilesOfTheSameNameGetNumberedOutputs) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/x");
