@@ -20,28 +20,27 @@
 namespace convert {
 namespace {
 
+// The file's bytes; "-" is standard input, read to its end.
 bool ReadWhole(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool standard_input = name == "-";
+  const int fd = standard_input ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return error = std::strerror(errno), false;
+  const auto done = [&](bool ok) {
+    if (!standard_input) ::close(fd);
+    return ok;
+  };
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return error = std::strerror(EISDIR), false;
-  }
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    return error = std::strerror(EISDIR), done(false);
   std::uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
+    if (n < 0) return error = std::strerror(errno), done(false);
     if (n == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
-  ::close(fd);
-  return true;
+  return done(true);
 }
 
 bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
@@ -100,6 +99,7 @@ bool FileInfo(const std::string& name, std::string& text, std::string& error) {
 }
 
 std::string OutputName(const std::string& dir, const std::string& file, Target target) {
+  if (file == "-") return OutputName(dir, "stdin", target);
   std::string base = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
   const std::size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);

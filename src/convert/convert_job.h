@@ -11,7 +11,8 @@
 
 namespace convert {
 
-// false with why in error when the file could not be converted (out may hold part of it).
+// false with why in error when the file could not be converted (out may hold part of it). A
+// name of "-" is standard input, here and below.
 // glyphs: needed for PNG only.
 bool ConvertFile(const std::string& name, const ConvertOptions& options,
                  const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error);
@@ -20,7 +21,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
 bool FileInfo(const std::string& name, std::string& text, std::string& error);
 
 // Where a file's conversion goes in dir: its name without directories and last extension, then
-// the format's extension.
+// the format's extension; standard input's is "stdin".
 std::string OutputName(const std::string& dir, const std::string& file, Target target);
 
 }  // namespace convert

@@ -71,6 +71,47 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
   }
 }
 
+// "-" reads standard input whole, SAUCE record and all, to standard output, to a file, or beside
+// other files as stdin.EXT.
+TEST(QuireConvert, DashIsStandardInput) {
+  TempDir dir;
+  const std::string art = "\x1b[0;5;41mX\x1b[0m\r\n";
+  const std::string ice = art + "\x1a" + Sauce("From a pipe", "someone", 80, 1, art.size());
+  const std::string other = dir.MakeFile("other.ans", "other\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;         // standard output
+    std::string file;        // a file the run writes, under the scratch directory
+    std::string file_holds;  // and what it holds
+  };
+  const Case cases[] = {
+      {{"--to", "txt", "-"}, kArt, "Red Blue blink\nnext\n", "", ""},
+      {{"--colours", "16", "-"}, ice, "\x1b[0;37;101mX\x1b[0m\n", "", ""},
+      {{"--to", "txt", "-o", dir.path() + "/one.txt", "-"}, "one\r\n", "", "one.txt", "one\n"},
+      {{"--to", "txt", "-o", dir.path() + "/many", other, "-"},
+       "piped\r\n",
+       "",
+       "many/stdin.txt",
+       "piped\n"},
+      {{"--info", "-"}, ice, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const ProgramRun run = RunProgram(kConvert, c.args, c.input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (c.args.front() == "--info")
+      EXPECT_NE(run.out.find("Title: From a pipe\n"), std::string::npos) << run.out;
+    else
+      EXPECT_EQ(run.out, c.out);
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadFile(dir.path() + "/" + c.file), c.file_holds);
+    }
+  }
+  EXPECT_EQ(ReadFile(dir.path() + "/many/other.txt"), "other\n");
+}
+
 TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
   TempDir dir;
   std::vector<std::string> files;
