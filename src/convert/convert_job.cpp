@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -70,10 +71,14 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
   formats::LoadOptions load;
   load.width = options.width;
   load.ice = options.ice;
-  const formats::Loaded loaded = formats::LoadArt(name, bytes, load);
+  formats::Loaded loaded = formats::LoadArt(name, bytes, load);
   if (!loaded.error.empty()) return error = loaded.error, false;
   bytes = {};
-  const formats::Canvas& canvas = loaded.canvas;
+  formats::Canvas& canvas = loaded.canvas;
+  // An image or a page ends with the art's last drawn row, not with the room the picture keeps
+  // for its cursor (text drops every blank row at the end anyway). An empty picture keeps one.
+  if ((options.to == Target::kPng || options.to == Target::kHtml) && canvas.drawn_rows >= 0)
+    canvas.Resize(canvas.width, std::max(canvas.drawn_rows, 1));
   switch (options.to) {
     case Target::kUtf8:
       return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);

@@ -260,6 +260,46 @@ TEST(QuireConvert, PngOfTheRightSize) {
       << no_font.err;
 }
 
+// An image or a page ends with the last row the art drew into: not with the empty rows a final
+// line break leaves the cursor in, but a row of blanks on a colour is the art's.
+TEST(QuireConvert, ImagesAndPagesEndWithTheLastDrawnRow) {
+  struct Case {
+    const char* art;
+    unsigned rows;
+    std::uint32_t bottom_left;  // the colour of the last row's first pixel, 0xRRGGBB
+  };
+  const Case cases[] = {
+      {"one\r\n", 1, 0x000000},
+      {"one\r\n\r\n\r\n", 1, 0x000000},
+      {"a\r\n\x1b[44m   \x1b[0m\r\n", 2, 0x0000AA},
+      {"\x1b[5;1H\x1b[41m \x1b[0m\r\n\r\n", 5, 0xAA0000},
+      {"", 1, 0x000000},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.art)));
+    const std::string file = dir.MakeFile("a.ans", c.art);
+    const std::string png = dir.path() + "/a.png";
+    ASSERT_EQ(RunProgram(kConvert, {"--to", "png", "-o", png, file}).exit_code, 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 16 * c.rows);
+    const std::size_t at = (image.height - 1) * image.width * 3;
+    EXPECT_EQ(static_cast<std::uint32_t>(pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]),
+              c.bottom_left);
+
+    const ProgramRun html = RunProgram(kConvert, {"--to", "html", file});
+    const std::size_t pre = html.out.find("<pre>"), end = html.out.find("</pre>");
+    ASSERT_NE(end, std::string::npos) << html.out;
+    EXPECT_EQ(std::count(html.out.begin() + pre, html.out.begin() + end, '\n'), c.rows);
+  }
+}
+
 TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {
   struct Case {
     std::vector<std::string> args;
