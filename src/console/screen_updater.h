@@ -3,7 +3,8 @@
 // moved by the terminal itself, inside a scrolling region, before the rest is compared. Each
 // changed row is sent as its changed cells or repainted, whichever is shorter, so an update never
 // costs more than repainting the rows that changed. Pure: it returns bytes and touches no
-// terminal.
+// terminal. Its encoder is its own, or the terminal owner's (console::Terminal), which the console
+// draws through too.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/cell.h"
 #include "console/encoder.h"
 
 namespace console {
 
 class ScreenUpdater {
  public:
-  explicit ScreenUpdater(bool true_color = false) : enc_(true_color) {}
+  explicit ScreenUpdater(bool true_color = false) : own_(true_color), enc_(own_) {}
+  explicit ScreenUpdater(Encoder& shared) : enc_(shared) {}
+  ScreenUpdater(const ScreenUpdater&) = delete;
+  ScreenUpdater& operator=(const ScreenUpdater&) = delete;
 
   void SetTrueColor(bool on) { enc_.SetTrueColor(on); }
   void SetIce(bool on) {
@@ -56,7 +60,8 @@ class ScreenUpdater {
   void DrawRow(const Cell* row, int r);
   void DrawCells(const Cell* row, int r, int from, int to, bool only_changed);
 
-  Encoder enc_;
+  Encoder own_;
+  Encoder& enc_;
   std::vector<Cell> shown_;
   // Hashes of the rows the terminal shows, kept from update to update, and of the new rows.
   std::vector<std::uint64_t> shown_hash_, new_hash_;
