@@ -64,6 +64,8 @@ class Terminal {
   void Show(std::span<const Cell> cells, int width, int height, bool cursor_visible, int x, int y);
   // Rows of the next screen moved up by n (down for a negative n): whoever scrolled says so.
   void RowsMoved(int n) { updater_.RowsMoved(n); }
+  // What of each row of the next screen changed (one entry a row): the rest is not compared.
+  void RowsChanged(std::span<const RowDamage> rows) { updater_.RowsChanged(rows); }
   // Forgets what the screen shows: the next Show draws it all.
   void Invalidate() { updater_.Invalidate(); }
   // iCE colours for what is drawn from now on.

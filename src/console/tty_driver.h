@@ -36,6 +36,7 @@ class TtyDriver final : public TerminalDriver {
   void Invalidate() override { term_.Invalidate(); }
   void SetIce(bool on) override { term_.SetIce(on); }
   void RowsMoved(int n) override { term_.RowsMoved(n); }
+  void RowsChanged(std::span<const RowDamage> rows) override { term_.RowsChanged(rows); }
   std::uint32_t NowMs() const override;
   void Shutdown() override;
   bool MainCursor(int& col, int& row) const override;
