@@ -57,6 +57,7 @@ struct Console::State {
   // On the alternate screen: what the main screen shows, to be drawn over on the way back.
   bool alternate = false;
   std::vector<Cell> main_cells;
+  bool main_cells_stale = false;
 
   // What the terminal shows, and the bytes of the operation under way.
   Encoder enc;
@@ -309,6 +310,8 @@ void Console::ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells) 
     s.backend.AlternateScreen(false);
     shown = std::move(s.main_cells);
     s.main_cells.clear();
+    if (s.main_cells_stale) shown.clear();
+    s.main_cells_stale = false;
   }
   const int w = r.right - r.left + 1;
   for (int row = std::max(r.top, 1); row <= std::min(r.bottom, s.height); ++row) {
@@ -317,7 +320,7 @@ void Console::ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells) 
       if (i < cells.size()) s.At(col, row) = cells[i];
       if (!leave) {
         if (i < cells.size()) s.Draw(col, row);
-      } else {
+      } else if (!shown.empty()) {
         const std::size_t at = static_cast<std::size_t>((row - 1) * s.width + (col - 1));
         if (!s.enc.SameLook(s.At(col, row), shown[at])) s.Draw(col, row);
       }
@@ -328,6 +331,10 @@ void Console::ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells) 
 
 bool Console::OnAlternateScreen() const {
   return state_->alternate;
+}
+
+void Console::ForgetMainScreen() {
+  state_->main_cells_stale = state_->alternate;
 }
 
 void Console::SetIceColours(bool on) {

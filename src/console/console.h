@@ -87,6 +87,10 @@ class Console {
   std::vector<Cell> ConsoleSaveRect(const Rect& r);
   void ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells);
   bool OnAlternateScreen() const;
+  // The terminal's main screen is no longer what it was when the whole window was saved (the
+  // shell wrote on it while the program was stopped): restoring the whole window then leaves it
+  // as the terminal shows it and only takes the cells given as the model's.
+  void ForgetMainScreen();
 
   // iCE colours: attribute bit 7 shows as the bright half of the background instead of blink.
   // Applies to what is drawn from now on.

@@ -43,6 +43,15 @@ class TerminalDriver {
   // background instead of blink. A driver without the choice keeps blink.
   virtual void SetIce(bool on) { (void)on; }
 
+  // Where the cursor stood on the terminal's main screen when the program last came back from a
+  // stop onto the alternate screen, as the terminal answered (1-based); false when it was not
+  // asked or did not answer. Read after Shutdown, which waits a little for a late answer.
+  virtual bool MainCursor(int& col, int& row) const {
+    (void)col;
+    (void)row;
+    return false;
+  }
+
   // Milliseconds of a monotonic clock, for double clicks and auto-repeat.
   virtual std::uint32_t NowMs() const = 0;
 

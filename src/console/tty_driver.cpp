@@ -55,6 +55,7 @@ void TtyDriver::Start() {
   mode_before_ = tty::CurrentInputMode();
   if (tty::Interactive()) tty::SetInputMode(tty::InputMode::kRaw);
   if (tty::CursorQueryUnanswered()) decoder_.ExpectCursorPosition();
+  resume_queries_seen_ = tty::CursorQueriesOnResume();
   tty::SetMouseReporting(true);
   tty::SetDriverCursorHidden(true);
   tty::SetAutowrapOff(true);
@@ -132,11 +133,26 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
         TerminalGone();  // a hang-up, not a read from the background
       }
       if (k > 0) {
+        // A continue may have asked where the cursor is since the last read: its answer must
+        // not be taken for F3 with modifiers.
+        for (const unsigned sent = tty::CursorQueriesOnResume(); resume_queries_seen_ != sent;
+             ++resume_queries_seen_) {
+          decoder_.ExpectCursorPosition();
+          main_cursor_awaited_ = true;
+        }
         const std::size_t first = events.size();
         decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(k)), events);
         last_byte_ms_ = NowMs();
-        for (std::size_t i = first; i < events.size(); ++i)
-          if (events[i].kind == InputKind::kCursorPosition) tty::SetCursorQueryUnanswered(false);
+        for (std::size_t i = first; i < events.size(); ++i) {
+          if (events[i].kind != InputKind::kCursorPosition) continue;
+          tty::SetCursorQueryUnanswered(false);
+          if (main_cursor_awaited_) {
+            main_cursor_awaited_ = false;
+            main_cursor_known_ = true;
+            main_col_ = events[i].x;
+            main_row_ = events[i].y;
+          }
+        }
       }
     }
     if (decoder_.Pending() && NowMs() - last_byte_ms_ >= static_cast<std::uint32_t>(kEscapeMs))
@@ -179,6 +195,15 @@ void TtyDriver::Show(std::span<const Cell> cells, int width, int height, bool cu
 
 void TtyDriver::Shutdown() {
   if (!active_) return;
+  // An answer on its way tells where the shell's cursor is now: worth a short wait.
+  if (main_cursor_awaited_ || resume_queries_seen_ != tty::CursorQueriesOnResume()) {
+    main_cursor_awaited_ = true;
+    const std::uint32_t start = NowMs();
+    for (std::uint32_t waited = 0; main_cursor_awaited_ && tty::Owned() &&
+                                   waited < static_cast<std::uint32_t>(tty::kAnswerWaitMs);
+         waited = NowMs() - start)
+      Wait(tty::kAnswerWaitMs - static_cast<int>(waited));
+  }
   active_ = false;
   tty::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h");
   tty::SetMouseReporting(false);
@@ -186,6 +211,13 @@ void TtyDriver::Shutdown() {
   if (tty::Interactive()) tty::SetInputMode(mode_before_);
   // Whoever draws on the terminal next no longer knows its cursor and rendition.
   tty::BumpGeneration();
+}
+
+bool TtyDriver::MainCursor(int& col, int& row) const {
+  if (!main_cursor_known_) return false;
+  col = main_col_;
+  row = main_row_;
+  return true;
 }
 
 TerminalDriver& StartTerminalDriver() {

@@ -37,6 +37,7 @@ class TtyDriver final : public TerminalDriver {
   void RowsMoved(int n) override { updater_.RowsMoved(n); }
   std::uint32_t NowMs() const override;
   void Shutdown() override;
+  bool MainCursor(int& col, int& row) const override;
 
  private:
   // Reads the terminal's size; true when it changed.
@@ -49,6 +50,10 @@ class TtyDriver final : public TerminalDriver {
   bool input_closed_ = false;
   tty::InputMode mode_before_ = tty::InputMode::kAsFound;
   std::uint32_t last_byte_ms_ = 0;
+  // Cursor queries sent by a continue that the decoder has been told of, and the last answer.
+  unsigned resume_queries_seen_ = 0;
+  bool main_cursor_awaited_ = false, main_cursor_known_ = false;
+  int main_col_ = 0, main_row_ = 0;
   InputDecoder decoder_;
   ScreenUpdater updater_;
 };

@@ -25,6 +25,7 @@ std::atomic<bool> autowrap_off{false}, program_cursor_hidden{false}, driver_curs
     mouse_on{false}, alternate_on{false}, query_unanswered{false}, show_cursor_at_end{false};
 std::atomic<int> pending_col{0}, pending_row{0};
 std::atomic<unsigned> generation{0};
+std::atomic<unsigned> resume_queries{0};
 std::atomic<int> wake_fd{-1};
 // A stop handed the terminal back and it has not been taken again yet.
 std::atomic<bool> suspended{false};
@@ -251,6 +252,10 @@ bool CursorQueryUnanswered() {
   return query_unanswered.load();
 }
 
+unsigned CursorQueriesOnResume() {
+  return resume_queries.load();
+}
+
 unsigned Generation() {
   return generation.load();
 }
@@ -335,6 +340,13 @@ void TakeBack() {
   suspended.store(false);
   if (interactive) tcsetattr(fd, TCSANOW, ModesFor(input_mode.load()));
   Bytes b;
+  // Asked on the main screen, before the switch saves its cursor and hides it: the program gives
+  // the main screen back where the shell left its cursor, not where it was at start.
+  if (alternate_on.load() && interactive) {
+    b.Put("\x1b[6n");
+    query_unanswered.store(true);
+    resume_queries.fetch_add(1);
+  }
   if (autowrap_off.load()) b.Put("\x1b[?7l");
   if (alternate_on.load()) b.Put("\x1b[?1049h");
   if (driver_cursor_hidden.load() || program_cursor_hidden.load()) b.Put("\x1b[?25l");

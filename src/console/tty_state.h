@@ -49,6 +49,11 @@ void SetPendingCursor(int col, int row);
 void SetCursorQueryUnanswered(bool unanswered);
 bool CursorQueryUnanswered();
 
+// How many times taking the terminal back onto the alternate screen asked where the main
+// screen's cursor stands (the shell may have written there while the program was stopped). The
+// answer comes as input, to whoever reads the terminal.
+unsigned CursorQueriesOnResume();
+
 // Counts continues after a stop (and other times something else drew on the terminal): whoever
 // draws compares it with the count it last saw.
 unsigned Generation();
