@@ -41,11 +41,18 @@ void InstallBreakHandler() {
 }
 
 struct Console::State {
-  State(Backend& b, int w, int h) : backend(b), width(w), height(h), cells(w * h) {
-    enc.SetTrueColor(b.TrueColor());
-  }
+  State(Terminal* shared, std::unique_ptr<Terminal> own, int w, int h)
+      : own_term(std::move(own)),
+        term(shared ? *shared : *own_term),
+        enc(term.Enc()),
+        width(w),
+        height(h),
+        cells(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
 
-  Backend& backend;
+  std::unique_ptr<Terminal> own_term;  // when the console was given only a sink
+  Terminal& term;
+  // What the terminal shows, and the bytes of the operation under way: the terminal's own.
+  Encoder& enc;
   int width, height;
   std::vector<Cell> cells;
   int col = 1, row = 1;
@@ -59,10 +66,7 @@ struct Console::State {
   std::vector<Cell> main_cells;
   bool main_cells_stale = false;
 
-  // What the terminal shows, and the bytes of the operation under way.
-  Encoder enc;
-  int pending_col = 0, pending_row = 0;  // last told to the back end
-  bool hold = false;                     // bytes wait in enc until the hold ends
+  bool hold = false;  // bytes wait in enc until the hold ends
 
   Cell& At(int c, int r) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
 
@@ -87,13 +91,11 @@ struct Console::State {
     DrawOverBlank({});
   }
 
-  // Before each operation: the colour depth may have changed, and after a stop and continue the
-  // terminal's cursor and rendition are unknown and a screen the console owns must be drawn again.
+  // Before each operation: the colour depth may have changed, and after a stop and continue a
+  // screen the console owns must be drawn again (the terminal has forgotten what it showed).
   void Sync() {
-    enc.SetTrueColor(backend.TrueColor());
-    if (!backend.TerminalChanged()) return;
-    enc.Forget();
-    if (owns_screen && !alternate) ClearAndRedraw();
+    enc.SetTrueColor(term.TrueColor());
+    if (term.Regained() && owns_screen && !alternate) ClearAndRedraw();
   }
 
   // ---- the model ---------------------------------------------------------------------------
@@ -130,7 +132,7 @@ struct Console::State {
         if (col > 1) --col;
         return;
       case 0x07:
-        if (backend.BellAvailable()) enc.Append("\x07");
+        if (term.BellAvailable()) enc.Append("\x07");
         return;
       default:
         At(col, row) = Cell{b, attr};
@@ -146,24 +148,16 @@ struct Console::State {
   // the terminal in one write.
   void Finish() {
     if (visible) enc.MoveTo(col, row);
-    if (!enc.Out().empty() && !hold) {
-      backend.Write(enc.Out());
-      enc.Out().clear();
-    }
+    if (!hold) term.Flush();
     const bool in_place = enc.Col() == col && enc.Row() == row;
-    const int pc = in_place ? 0 : col, pr = in_place ? 0 : row;
-    if (pc != pending_col || pr != pending_row) {
-      pending_col = pc;
-      pending_row = pr;
-      backend.PendingCursor(pc, pr);
-    }
+    term.PendingCursor(in_place ? 0 : col, in_place ? 0 : row);
   }
 
   void CheckBreak() {
     if constexpr (profile::kBreakChecking) {
       if (!break_pending) return;
       break_pending = 0;
-      backend.FlushInput();
+      term.FlushInput();
       for (char ch : std::string_view("^C\r\n")) WriteByte(static_cast<std::uint8_t>(ch));
       Finish();
       Halt(255);
@@ -175,8 +169,16 @@ struct Console::State {
   }
 };
 
-Console::Console(Backend& backend, int width, int height, int col, int row)
-    : state_(std::make_unique<State>(backend, std::max(width, 1), std::max(height, 1))) {
+Console::Console(Terminal& terminal, int width, int height, int col, int row)
+    : Console(&terminal, nullptr, width, height, col, row) {}
+
+Console::Console(Sink& sink, int width, int height, int col, int row)
+    : Console(nullptr, std::make_unique<Terminal>(sink), width, height, col, row) {}
+
+Console::Console(Terminal* shared, std::unique_ptr<Terminal> own, int width, int height, int col,
+                 int row)
+    : state_(std::make_unique<State>(shared, std::move(own), std::max(width, 1),
+                                     std::max(height, 1))) {
   State& s = *state_;
   s.col = std::clamp(col, 1, s.width);
   s.row = std::clamp(row, 1, s.height);
@@ -186,6 +188,10 @@ Console::Console(Backend& backend, int width, int height, int col, int row)
 }
 
 Console::~Console() = default;
+
+Terminal& Console::Term() {
+  return state_->term;
+}
 
 int Console::Width() const {
   return state_->width;
@@ -260,7 +266,7 @@ void Console::ConsoleHideCursor() {
   s.Sync();
   s.visible = false;
   s.enc.Append("\x1b[?25l");
-  s.backend.CursorVisibility(false);
+  s.term.CursorVisibility(false);
   s.Finish();
 }
 
@@ -289,7 +295,7 @@ std::vector<Cell> Console::ConsoleSaveRect(const Rect& r) {
     s.alternate = true;
     s.enc.Append("\x1b[?1049h");
     s.enc.Forget();
-    s.backend.AlternateScreen(true);
+    s.term.AlternateScreen(true);
     s.ClearAndRedraw();
     s.Finish();
   }
@@ -307,7 +313,7 @@ void Console::ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells) 
     s.enc.Append("\x1b[?1049l");
     s.enc.Forget();
     s.alternate = false;
-    s.backend.AlternateScreen(false);
+    s.term.AlternateScreen(false);
     shown = std::move(s.main_cells);
     s.main_cells.clear();
     if (s.main_cells_stale) shown.clear();
@@ -342,7 +348,7 @@ void Console::SetIceColours(bool on) {
 }
 
 void Console::ShowCursorAtEnd() {
-  state_->backend.ShowCursorAtEnd();
+  state_->term.ShowCursorAtEnd();
 }
 
 void Console::HoldOutput(bool on) {

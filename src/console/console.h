@@ -1,5 +1,5 @@
 // The console kit: a screen model of character/attribute cells that keeps a real terminal equal
-// to itself through one small back end.
+// to itself, drawing through the terminal's one owner (console::Terminal).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/cell.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -16,46 +17,19 @@ struct Rect {
   int left = 1, top = 1, right = 1, bottom = 1;
 };
 
-// The only thing that touches a terminal. The kit hands it complete byte sequences it built
-// itself; a recording fake stands in for it in tests.
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // Sends bytes to the terminal at once, in one write.
-  virtual void Write(std::string_view bytes) = 0;
-  // Whether exact 24-bit colours may be sent.
-  virtual bool TrueColor() const = 0;
-  // Whether a bell should sound (the 32-bit profile rings only on a graphical desktop).
-  virtual bool BellAvailable() const = 0;
-  // Drops keys typed but not yet read (the break key's clean-up).
-  virtual void FlushInput() {}
-  // Where the terminal's cursor must be put should the program end now, because the kit moves it
-  // only when something is drawn while it is hidden; (0, 0) once it stands where the model has it.
-  virtual void PendingCursor(int col, int row) {
-    (void)col;
-    (void)row;
-  }
-  // Told when the program hides or shows the cursor and when the whole screen moves to the
-  // terminal's alternate screen and back, so the terminal can be handed back as it was found.
-  virtual void CursorVisibility(bool visible) { (void)visible; }
-  // Asks for a cursor the program hid to be shown again when the terminal is handed back at the
-  // end.
-  virtual void ShowCursorAtEnd() {}
-  virtual void AlternateScreen(bool on) { (void)on; }
-  // True once after something other than the console may have drawn on the terminal or changed
-  // its modes (a stop and continue): the console then no longer trusts what it knows of the
-  // terminal's cursor and rendition, and draws its whole window again if it owns the screen.
-  virtual bool TerminalChanged() { return false; }
-};
-
 class Console {
  public:
   // A window of width x height cells at the terminal's top-left corner, the cursor at (col, row).
   // The window is as tall as the terminal (the terminal's own scrolling is the window's); it may
   // be narrower, and cells right of it are not the console's. Turns the terminal's autowrap off:
   // the model alone decides where text wraps.
-  Console(Backend& backend, int width, int height, int col = 1, int row = 1);
+  Console(Terminal& terminal, int width, int height, int col = 1, int row = 1);
+  // The same on a terminal of its own that writes to sink (tests, a console nobody sees).
+  Console(Sink& sink, int width, int height, int col = 1, int row = 1);
   ~Console();
+
+  // The terminal it draws through.
+  Terminal& Term();
 
   int Width() const;
   int Height() const;
@@ -109,6 +83,8 @@ class Console {
   const Cell& CellAt(int col, int row) const;
 
  private:
+  Console(Terminal* shared, std::unique_ptr<Terminal> own, int width, int height, int col, int row);
+
   struct State;
   std::unique_ptr<State> state_;
 };

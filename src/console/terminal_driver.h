@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/input_event.h"
+#include "console/screen_updater.h"
 
 namespace console {
 
@@ -34,6 +35,10 @@ class TerminalDriver {
   // Says that rows of the next screen moved up by n (down for a negative n) since the last Show,
   // so it can move them on the terminal without searching for the move.
   virtual void RowsMoved(int n) { (void)n; }
+
+  // Says what of each row of the next screen changed since the last Show (one entry a row), so
+  // Show compares only that; without it every row is compared.
+  virtual void RowsChanged(std::span<const RowDamage> rows) { (void)rows; }
 
   // Forgets what the terminal shows, so the next Show sends every cell (after a resume, or when
   // something else may have drawn on the terminal).

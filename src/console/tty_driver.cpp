@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/tty_backend.h"
+#include "console/tty_sink.h"
 #include "support/terminate.h"
 
 namespace console {
@@ -30,7 +30,7 @@ void OnResize(int) {
 
 }  // namespace
 
-TtyDriver::TtyDriver() : fd_(tty::Open()), updater_(TrueColorAnnounced(std::getenv("COLORTERM"))) {
+TtyDriver::TtyDriver(Terminal& terminal) : fd_(tty::Open()), term_(terminal) {
   if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   tty::SetWakeFd(wake_[1]);
   struct sigaction sa {};
@@ -59,9 +59,10 @@ void TtyDriver::Start() {
   tty::SetMouseReporting(true);
   tty::SetDriverCursorHidden(true);
   tty::SetAutowrapOff(true);
-  tty::Write("\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?25l\x1b[?7l");
+  term_.Enc().Append("\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?25l\x1b[?7l");
+  term_.Flush();
   ReadSize();
-  updater_.Invalidate();
+  term_.Invalidate();
 }
 
 bool TtyDriver::ReadSize() {
@@ -158,14 +159,14 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
     if (decoder_.Pending() && NowMs() - last_byte_ms_ >= static_cast<std::uint32_t>(kEscapeMs))
       decoder_.Timeout(events);
     if (resumed) {
-      updater_.Invalidate();
+      term_.Invalidate();
       resized = true;  // the size may have changed while stopped
       InputEvent e;
       e.kind = InputKind::kResume;
       events.push_back(e);
     }
     if (resized && ReadSize()) {
-      updater_.Invalidate();
+      term_.Invalidate();
       InputEvent e;
       e.kind = InputKind::kResize;
       e.x = width_;
@@ -188,9 +189,7 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
 void TtyDriver::Show(std::span<const Cell> cells, int width, int height, bool cursor_visible,
                      int cursor_x, int cursor_y) {
   tty::SetDriverCursorHidden(!cursor_visible);
-  const std::string& out =
-      updater_.Update(cells, width, height, cursor_visible, cursor_x, cursor_y);
-  if (!out.empty()) tty::Write(out);
+  term_.Show(cells, width, height, cursor_visible, cursor_x, cursor_y);
 }
 
 void TtyDriver::Shutdown() {
@@ -205,12 +204,14 @@ void TtyDriver::Shutdown() {
       Wait(tty::kAnswerWaitMs - static_cast<int>(waited));
   }
   active_ = false;
-  tty::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h");
+  Encoder& enc = term_.Enc();
+  enc.Append("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h");
+  // The colours are the terminal's defaults now, which no attribute names.
+  enc.ForgetRendition();
+  term_.Flush();
   tty::SetMouseReporting(false);
   tty::SetDriverCursorHidden(false);
   if (tty::Interactive()) tty::SetInputMode(mode_before_);
-  // Whoever draws on the terminal next no longer knows its cursor and rendition.
-  tty::BumpGeneration();
 }
 
 bool TtyDriver::MainCursor(int& col, int& row) const {
@@ -222,7 +223,7 @@ bool TtyDriver::MainCursor(int& col, int& row) const {
 
 TerminalDriver& StartTerminalDriver() {
   static std::optional<TtyDriver> driver;
-  if (!driver) driver.emplace();
+  if (!driver) driver.emplace(ProgramTerminal());
   driver->Start();
   return *driver;
 }

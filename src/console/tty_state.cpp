@@ -24,7 +24,7 @@ std::atomic<int> input_mode{static_cast<int>(InputMode::kAsFound)};
 std::atomic<bool> autowrap_off{false}, program_cursor_hidden{false}, driver_cursor_hidden{false},
     mouse_on{false}, alternate_on{false}, query_unanswered{false}, show_cursor_at_end{false};
 std::atomic<int> pending_col{0}, pending_row{0};
-std::atomic<unsigned> generation{0};
+std::atomic<bool> regained{false};
 std::atomic<unsigned> resume_queries{0};
 std::atomic<int> wake_fd{-1};
 // A stop handed the terminal back and it has not been taken again yet.
@@ -128,7 +128,7 @@ void OnContinue(int) {
     TakeBack();
   } else {
     // Stopped by something else: the modes stayed, but the screen may have changed.
-    BumpGeneration();
+    regained.store(true);
     Wake('C');
   }
   errno = saved_errno;
@@ -256,11 +256,8 @@ unsigned CursorQueriesOnResume() {
   return resume_queries.load();
 }
 
-unsigned Generation() {
-  return generation.load();
-}
-void BumpGeneration() {
-  generation.fetch_add(1);
+bool TakeRegained() {
+  return regained.exchange(false);
 }
 void SetWakeFd(int wfd) {
   wake_fd.store(wfd);
@@ -352,7 +349,7 @@ void TakeBack() {
   if (driver_cursor_hidden.load() || program_cursor_hidden.load()) b.Put("\x1b[?25l");
   if (mouse_on.load()) b.Put("\x1b[?1000h\x1b[?1002h\x1b[?1006h");
   WriteAll(fd, b.buf, b.n);
-  BumpGeneration();
+  regained.store(true);
   Wake('C');
 }
 

@@ -54,10 +54,9 @@ bool CursorQueryUnanswered();
 // answer comes as input, to whoever reads the terminal.
 unsigned CursorQueriesOnResume();
 
-// Counts continues after a stop (and other times something else drew on the terminal): whoever
-// draws compares it with the count it last saw.
-unsigned Generation();
-void BumpGeneration();
+// True once after a continue took the terminal back (or found it kept, after a stop by another
+// signal): what it shows is no longer known. The terminal's owner (console::Terminal) asks.
+bool TakeRegained();
 // A descriptor to write one byte to on SIGCONT and SIGWINCH ('C', 'W'); -1 for none.
 void SetWakeFd(int fd);
 void Wake(char why);

@@ -396,6 +396,7 @@ void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
   if (!screen) return;
   const int width = top->Size.x;
   const int first = MakeGlobal({x, 0}).x;  // screen column of cells[0]
+  int lo = width, hi = 0;
   for (const Span& s : spans) {
     console::Cell* out = screen + static_cast<std::ptrdiff_t>(row) * width;
     for (int c = s.a; c < s.b; ++c) {
@@ -403,8 +404,9 @@ void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
       if (s.shadow) cell.attr = ShadowAttr;
       out[c] = cell;
     }
+    if (s.a < s.b) lo = std::min(lo, s.a), hi = std::max(hi, s.b);
   }
-  top->ScreenChanged();
+  top->ScreenChanged(row, lo, hi);
 }
 
 void TView::DrawShadow() {
@@ -418,12 +420,14 @@ void TView::DrawShadow() {
     if (!top) continue;
     console::Cell* screen = top->ScreenCells();
     if (!screen) continue;
+    int from = top->Size.x, to = 0;
     for (const Span& s : spans) {
       for (int c = s.a; c < s.b; ++c) {
         screen[static_cast<std::ptrdiff_t>(row) * top->Size.x + c].attr = ShadowAttr;
       }
+      if (s.a < s.b) from = std::min(from, s.a), to = std::max(to, s.b);
     }
-    top->ScreenChanged();
+    top->ScreenChanged(row, from, to);
   }
 }
 

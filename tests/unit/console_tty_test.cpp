@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/tty_backend.h"
 #include "console/tty_driver.h"
+#include "console/tty_sink.h"
 #include "console/tty_state.h"
 #include "profile.h"
 #include "support/terminate.h"
@@ -79,18 +79,18 @@ TEST(ConsoleTty, BellNeedsADesktopOnlyWhereTheProfileSaysSo) {
   EnvGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY");
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  EXPECT_EQ(TtyBackend(1).BellAvailable(), !profile::kBellNeedsDesktop);
+  EXPECT_EQ(TtySink(1).BellAvailable(), !profile::kBellNeedsDesktop);
   setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-  EXPECT_TRUE(TtyBackend(1).BellAvailable());
+  EXPECT_TRUE(TtySink(1).BellAvailable());
   unsetenv("WAYLAND_DISPLAY");
   setenv("DISPLAY", ":0", 1);
-  EXPECT_TRUE(TtyBackend(1).BellAvailable());
+  EXPECT_TRUE(TtySink(1).BellAvailable());
 }
 
 TEST(ConsoleTty, WritesReachTheDescriptorWhole) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  TtyBackend backend(fds[1]);
+  TtySink backend(fds[1]);
   const std::string big(10000, 'x');
   backend.Write(big);
   close(fds[1]);
@@ -103,7 +103,7 @@ TEST(ConsoleTty, WritesReachTheDescriptorWhole) {
 }
 
 // Writes what the console sends to standard error, where a death test can read it.
-class StderrBackend : public Backend {
+class StderrSink : public Sink {
  public:
   void Write(std::string_view bytes) override { (void)!write(2, bytes.data(), bytes.size()); }
   bool TrueColor() const override { return false; }
@@ -122,7 +122,7 @@ TEST(ConsoleBreakDeathTest, CtrlCIsNoticedAtTheNextWrite) {
   } else {
     EXPECT_EXIT(
         {
-          StderrBackend backend;
+          StderrSink backend;
           Console con(backend, 80, 25);
           InstallBreakHandler();
           raise(SIGINT);
@@ -135,7 +135,7 @@ TEST(ConsoleBreakDeathTest, CtrlCIsNoticedAtTheNextWrite) {
     // An interrupt the caller ignores stays ignored.
     EXPECT_EXIT(
         {
-          StderrBackend backend;
+          StderrSink backend;
           Console con(backend, 80, 25);
           signal(SIGINT, SIG_IGN);
           InstallBreakHandler();
@@ -479,7 +479,7 @@ TEST(ConsoleTty, AWriteThatFailsForGoodEndsTheProgram) {
   if (pid == 0) {
     signal(SIGPIPE, SIG_IGN);
     close(fds[0]);
-    TtyBackend backend(fds[1]);
+    TtySink backend(fds[1]);
     Console con(backend, 80, 25);
     close(fds[1]);  // the reader is gone too: EPIPE from now on
     for (int i = 0; i < 1000000; ++i) con.ConsoleWrite('x');

@@ -1,4 +1,6 @@
-#include "console/tty_backend.h"
+#include "console/tty_sink.h"
+
+#include "console/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -54,23 +56,26 @@ bool QueryCursor(int fd, int& col, int& row) {
   return ParsePositionReport(std::string_view(reply, have), col, row);
 }
 
-struct ProgramConsole {
-  explicit ProgramConsole(int fd, int w, int h, int col, int row)
-      : backend(fd), console(backend, w, h, col, row) {}
-  TtyBackend backend;
-  Console console;
+struct ProgramTty {
+  ProgramTty() : sink(tty::Open()), terminal(sink, true) {}
+  TtySink sink;
+  Terminal terminal;
 };
 
 }  // namespace
 
-TtyBackend::TtyBackend(int fd)
+TtySink::TtySink(int fd)
     : fd_(fd),
       true_color_(TrueColorAnnounced(std::getenv("COLORTERM"))),
       bell_(!profile::kBellNeedsDesktop || NonEmpty(std::getenv("DISPLAY")) ||
-            NonEmpty(std::getenv("WAYLAND_DISPLAY"))),
-      generation_(tty::Generation()) {}
+            NonEmpty(std::getenv("WAYLAND_DISPLAY"))) {}
 
-void TtyBackend::Write(std::string_view bytes) {
+Terminal& ProgramTerminal() {
+  static ProgramTty program;
+  return program.terminal;
+}
+
+void TtySink::Write(std::string_view bytes) {
   // Not while the program is in the background: the console draws its screen again when a
   // continue gives the terminal back.
   const tty::StopsDeferred deferred;
@@ -80,31 +85,8 @@ void TtyBackend::Write(std::string_view bytes) {
     RunError(101, ImageOffset(__builtin_return_address(0)));
 }
 
-void TtyBackend::CursorVisibility(bool visible) {
-  tty::SetProgramCursorHidden(!visible);
-}
-
-void TtyBackend::ShowCursorAtEnd() {
-  tty::SetShowCursorAtEnd();
-}
-
-void TtyBackend::AlternateScreen(bool on) {
-  tty::SetAlternateScreen(on);
-}
-
-bool TtyBackend::TerminalChanged() {
-  const unsigned now = tty::Generation();
-  if (now == generation_) return false;
-  generation_ = now;
-  return true;
-}
-
-void TtyBackend::FlushInput() {
+void TtySink::FlushInput() {
   tcflush(fd_, TCIFLUSH);
-}
-
-void TtyBackend::PendingCursor(int col, int row) {
-  tty::SetPendingCursor(col, row);
 }
 
 bool TrueColorAnnounced(const char* colorterm) {
@@ -143,8 +125,8 @@ bool ParsePositionReport(std::string_view text, int& col, int& row) {
 }
 
 Console& StartConsole(int max_width) {
-  static std::optional<ProgramConsole> program;
-  if (program) return program->console;
+  static std::optional<Console> program;
+  if (program) return *program;
 
   const int fd = tty::Open();
   int width = 80, height = 25;
@@ -164,11 +146,11 @@ Console& StartConsole(int max_width) {
   }
 
   tty::SetAutowrapOff(true);
-  program.emplace(fd, width, height, col, row);
+  program.emplace(ProgramTerminal(), width, height, col, row);
   tty::SaveInterruptAction();
   InstallBreakHandler();
   tty::NoteBreakAction();
-  return program->console;
+  return *program;
 }
 
 }  // namespace console
