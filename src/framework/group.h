@@ -41,7 +41,6 @@ class TGroup : public TView {
   void SelectNext(bool forwards);
   // The front-most subview, or null.
   TView* First() const { return subviews_.empty() ? nullptr : subviews_.front(); }
-  TView* Last() const { return subviews_.empty() ? nullptr : subviews_.back(); }
   // Calls f for every subview, front to back (safe against f removing the view it is given).
   void ForEach(const std::function<void(TView*)>& f);
   TView* FirstThat(const std::function<bool(TView*)>& test) const;

@@ -13,9 +13,7 @@ TProgram::TProgram(console::TerminalDriver& driver, const TProgInit& init)
       driver_(driver) {
   Application = this;
   TheTopView = nullptr;
-  TCommandSet commands;
-  commands.Disable({cmZoom, cmClose, cmResize, cmNext, cmPrev});
-  CurCommandSet = commands;
+  CurCommandSet = InitialCommands();
   CommandSetChanged = false;
   InitScreen();
   screen_.assign(static_cast<std::size_t>(Size.x) * static_cast<std::size_t>(Size.y),
@@ -117,7 +115,6 @@ bool TProgram::Translate(const console::InputEvent& in, TEvent& out) {
   const std::uint32_t when = in.when ? in.when : driver_.NowMs();
   out = TEvent{};
   out.Mouse.Where = {in.x, in.y};
-  out.Mouse.ControlKeyState = in.modifiers;
   switch (in.kind) {
     case InputKind::kKey:
       out.What = evKeyDown;

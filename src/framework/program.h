@@ -51,7 +51,6 @@ class TProgram : public TGroup {
   // The screen as the program last drew it.
   const std::vector<console::Cell>& Screen() const { return screen_; }
   int ScreenWidth() const { return Size.x; }
-  int ScreenHeight() const { return Size.y; }
   console::TerminalDriver& Driver() { return driver_; }
 
   static TProgram* Application;
