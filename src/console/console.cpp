@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/encoder.h"
-#include "profile.h"
 #include "support/terminate.h"
 
 namespace console {
@@ -15,8 +14,8 @@ namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 
-// Only the 16-bit profile installs it.
-[[maybe_unused]] void OnBreak(int) {
+// Installed only with break checking.
+void OnBreak(int) {
   break_pending = 1;
 }
 
@@ -24,20 +23,19 @@ constexpr Cell kBlank{0x20, 0x07};
 
 }  // namespace
 
-void InstallBreakHandler() {
-  if constexpr (profile::kBreakChecking) {
-    // A caller that has the interrupt ignored (a background job of a script) keeps it so, as
-    // every other ending signal is kept.
-    struct sigaction before {};
-    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
-    struct sigaction sa {};
-    sa.sa_handler = OnBreak;
-    // No SA_RESTART: a wait for input (a FIFO without a writer) must return, so the break can
-    // be acted on at once rather than at the next write.
-    sa.sa_flags = 0;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-  }
+void InstallBreakHandler(bool break_checking) {
+  if (!break_checking) return;
+  // A caller that has the interrupt ignored (a background job of a script) keeps it so, as
+  // every other ending signal is kept.
+  struct sigaction before {};
+  if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnBreak;
+  // No SA_RESTART: a wait for input (a FIFO without a writer) must return, so the break can be
+  // acted on at once rather than at the next write.
+  sa.sa_flags = 0;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
 }
 
 struct Console::State {
@@ -153,15 +151,14 @@ struct Console::State {
     term.PendingCursor(in_place ? 0 : col, in_place ? 0 : row);
   }
 
+  // Only a break handler sets the flag.
   void CheckBreak() {
-    if constexpr (profile::kBreakChecking) {
-      if (!break_pending) return;
-      break_pending = 0;
-      term.FlushInput();
-      for (char ch : std::string_view("^C\r\n")) WriteByte(static_cast<std::uint8_t>(ch));
-      Finish();
-      Halt(255);
-    }
+    if (!break_pending) return;
+    break_pending = 0;
+    term.FlushInput();
+    for (char ch : std::string_view("^C\r\n")) WriteByte(static_cast<std::uint8_t>(ch));
+    Finish();
+    Halt(255);
   }
 
   bool IsWholeWindow(const Rect& r) const {

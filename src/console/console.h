@@ -89,15 +89,23 @@ class Console {
   std::unique_ptr<State> state_;
 };
 
+// What the profiles do differently in the console kit: each program passes its profile's.
+struct ConsoleRules {
+  // Ctrl-C only sets a flag, acted on at the console's next write (see InstallBreakHandler).
+  bool break_checking = false;
+  // The bell sounds only on a graphical desktop (DISPLAY or WAYLAND_DISPLAY set).
+  bool bell_needs_desktop = false;
+};
+
 // The program's console on the real terminal: opens the controlling terminal (standard output
 // when there is none), asks where the cursor stands, registers the clean-up step with the
 // termination chain and returns the console, created once. The window is the whole terminal,
 // no wider than max_width columns (0: no limit); 80 x 25 when the size cannot be had.
-Console& StartConsole(int max_width);
+Console& StartConsole(int max_width, const ConsoleRules& rules);
 
-// The 16-bit profile's break checking: Ctrl-C only sets a flag, and the console's next write
+// Break checking (the 16-bit profile's): Ctrl-C only sets a flag, and the console's next write
 // empties the typed-ahead keys, shows ^C and a line break and ends the program with exit code 255.
-// Does nothing in the 32-bit profile, where Ctrl-C keeps the system's default action.
-void InstallBreakHandler();
+// Does nothing without break_checking, where Ctrl-C keeps the system's default action.
+void InstallBreakHandler(bool break_checking);
 
 }  // namespace console

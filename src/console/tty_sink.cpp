@@ -17,7 +17,6 @@
 #include <optional>
 
 #include "console/tty_state.h"
-#include "profile.h"
 #include "support/terminate.h"
 
 namespace console {
@@ -57,22 +56,29 @@ bool QueryCursor(int fd, int& col, int& row) {
 }
 
 struct ProgramTty {
-  ProgramTty() : sink(tty::Open()), terminal(sink, true) {}
+  ProgramTty() : sink(tty::Open(), false), terminal(sink, true) {}
   TtySink sink;
   Terminal terminal;
 };
 
+ProgramTty& Program() {
+  static ProgramTty program;
+  return program;
+}
+
 }  // namespace
 
-TtySink::TtySink(int fd)
-    : fd_(fd),
-      true_color_(TrueColorAnnounced(std::getenv("COLORTERM"))),
-      bell_(!profile::kBellNeedsDesktop || NonEmpty(std::getenv("DISPLAY")) ||
-            NonEmpty(std::getenv("WAYLAND_DISPLAY"))) {}
+TtySink::TtySink(int fd, bool bell_needs_desktop)
+    : fd_(fd), true_color_(TrueColorAnnounced(std::getenv("COLORTERM"))) {
+  SetBellNeedsDesktop(bell_needs_desktop);
+}
+
+void TtySink::SetBellNeedsDesktop(bool needs) {
+  bell_ = !needs || NonEmpty(std::getenv("DISPLAY")) || NonEmpty(std::getenv("WAYLAND_DISPLAY"));
+}
 
 Terminal& ProgramTerminal() {
-  static ProgramTty program;
-  return program.terminal;
+  return Program().terminal;
 }
 
 void TtySink::Write(std::string_view bytes) {
@@ -124,7 +130,7 @@ bool ParsePositionReport(std::string_view text, int& col, int& row) {
   return false;
 }
 
-Console& StartConsole(int max_width) {
+Console& StartConsole(int max_width, const ConsoleRules& rules) {
   static std::optional<Console> program;
   if (program) return *program;
 
@@ -146,9 +152,10 @@ Console& StartConsole(int max_width) {
   }
 
   tty::SetAutowrapOff(true);
+  Program().sink.SetBellNeedsDesktop(rules.bell_needs_desktop);
   program.emplace(ProgramTerminal(), width, height, col, row);
   tty::SaveInterruptAction();
-  InstallBreakHandler();
+  InstallBreakHandler(rules.break_checking);
   tty::NoteBreakAction();
   return *program;
 }

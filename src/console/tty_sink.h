@@ -10,8 +10,9 @@ namespace console {
 class TtySink : public Sink {
  public:
   // Writes to fd, which the caller keeps open. The colour depth and the bell follow the
-  // environment (COLORTERM; DISPLAY and WAYLAND_DISPLAY where the bell needs a desktop).
-  explicit TtySink(int fd);
+  // environment (COLORTERM; DISPLAY and WAYLAND_DISPLAY when the bell needs a desktop).
+  TtySink(int fd, bool bell_needs_desktop);
+  void SetBellNeedsDesktop(bool needs);
 
   void Write(std::string_view bytes) override;
   bool TrueColor() const override { return true_color_; }

@@ -25,6 +25,7 @@
 #include "player/pacer.h"
 #include "player/play_file.h"
 #include "player/play_options.h"
+#include "profile.h"
 #include "support/terminate.h"
 #include "support/write_all.h"
 
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
   console::Console* console_ptr = nullptr;
   if (to_terminal) {
     AddExitProc(WriteLateReport);
-    console_ptr = &console::StartConsole(80);
+    console_ptr = &console::StartConsole(80, {profile::kBreakChecking, profile::kBellNeedsDesktop});
     // Unlike zoetrope, the companion gives the terminal back with its cursor showing.
     console_ptr->ShowCursorAtEnd();
   } else {
