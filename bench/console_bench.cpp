@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "console/screen_updater.h"
 #include "player/interpreter.h"
 #include "synthetic_art.h"
@@ -45,7 +45,7 @@ constexpr int kWidth = 80, kHeight = 25, kPictureRows = 400;
 // it all.
 const std::vector<console::Cell>& PictureCells() {
   static const std::vector<console::Cell> cells = [] {
-    console::RecordingBackend backend;
+    console::RecordingSink backend;
     console::Console con(backend, kWidth, kPictureRows + 1);
     player::Interpreter interpreter(con);
     const std::string art = bench_art::SyntheticArt(200000, 3);
@@ -129,7 +129,7 @@ std::vector<std::vector<console::Cell>> CorpusPictures() {
     if (rows < kMinRows || rows > kMaxRows) continue;
     std::ifstream in(dir / f[0], std::ios::binary);
     const std::string art((std::istreambuf_iterator<char>(in)), {});
-    console::RecordingBackend backend;
+    console::RecordingSink backend;
     console::Console con(backend, kWidth, rows + 2);
     player::Interpreter interpreter(con);
     for (char b : art) {

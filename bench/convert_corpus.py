@@ -4,7 +4,7 @@
 Each round converts every file three ways, one after the other: ansilove started once per file
 (to PNG), quire-convert to PNG and quire-convert to UTF-8 (one process for all files). The
 rounds' medians are compared. Peak memory is the largest resident set of quire-convert's
-processes (GNU time's figure includes the per-file children), set against the largest image's
+processes (GNU time's figure includes the worker processes), set against the largest image's
 pixel count.
 
 usage: bench/convert_corpus.py QUIRE_CONVERT ART_DIR [ROUNDS] [-j N]

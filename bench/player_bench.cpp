@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "player/interpreter.h"
 #include "pty_spawn.h"
 #include "synthetic_art.h"
@@ -54,7 +54,7 @@ void Interpret(benchmark::State& state, const std::string& file, bool true_color
   const std::string_view input = Played(file);
   std::size_t written = 0;
   for (auto _ : state) {
-    console::RecordingBackend backend(true_color);
+    console::RecordingSink backend(true_color);
     console::Console console(backend, 80, 25);
     player::Interpreter interpreter(console);
     std::size_t next_clear = 1 << 16;

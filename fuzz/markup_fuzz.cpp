@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "viewer/markup.h"
 
 namespace {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t skip = size < 2 ? size : 2;
   const std::string_view text(reinterpret_cast<const char*>(data + skip), size - skip);
 
-  console::RecordingBackend backend;
+  console::RecordingSink backend;
   console::Console con(backend, width, 25);
   con.ConsoleAttr() = attr;
   WriteColourMarkup(con, ByteString(text));
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(con.ConsoleRow() >= 1 && con.ConsoleRow() <= 25);
   // Without markers the text is written as it stands.
   if (text.find('~') == std::string_view::npos) {
-    console::RecordingBackend plain_backend;
+    console::RecordingSink plain_backend;
     console::Console plain(plain_backend, width, 25);
     plain.ConsoleAttr() = attr;
     plain.ConsoleWrite(ByteString(text).view());

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "player/interpreter.h"
 
 namespace {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the window, so narrow, tall and wide consoles all get played on.
   const int width = size > 0 ? 1 + data[0] % 132 : 80;
   const int height = size > 1 ? 1 + data[1] % 60 : 25;
-  console::RecordingBackend backend(size > 2 && (data[2] & 1));
+  console::RecordingSink backend(size > 2 && (data[2] & 1));
   console::Console con(backend, width, height);
   player::Interpreter interpreter(con);
   for (std::size_t i = 0; i < size; ++i) {

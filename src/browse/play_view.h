@@ -1,6 +1,6 @@
 // Play: a file played as quire-play plays it, byte by byte through the player's interpreter, at
 // the pace of a chosen line speed. The interpreter works on a console model of its own whose
-// back end discards the bytes, and the view draws the model's cells: the framework stays the
+// sink discards the bytes, and the view draws the model's cells: the framework stays the
 // terminal's one writer. Runs modally until Esc or q.
 #pragma once
 
@@ -53,7 +53,7 @@ class Playback {
   const console::Console& Screen() const { return *console_; }
 
  private:
-  class Discard : public console::Backend {
+  class Discard : public console::Sink {
    public:
     void Write(std::string_view) override {}
     bool TrueColor() const override { return false; }

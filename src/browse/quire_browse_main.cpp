@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/tty_driver.h"
 #include "player/play_options.h"
+#include "profile.h"
 #include "support/terminate.h"
 #include "support/write_all.h"
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     Halt(1);
   }
 
-  console::Console& console = console::StartConsole(0);
+  console::Console& console =
+      console::StartConsole(0, {profile::kBreakChecking, profile::kBellNeedsDesktop});
   {
     browse::TBrowseApp app(console::StartTerminalDriver, console, model, opened.file, command.baud);
     app.Run();

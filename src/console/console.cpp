@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/encoder.h"
-#include "profile.h"
 #include "support/terminate.h"
 
 namespace console {
@@ -15,8 +14,8 @@ namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 
-// Only the 16-bit profile installs it.
-[[maybe_unused]] void OnBreak(int) {
+// Installed only with break checking.
+void OnBreak(int) {
   break_pending = 1;
 }
 
@@ -24,28 +23,34 @@ constexpr Cell kBlank{0x20, 0x07};
 
 }  // namespace
 
-void InstallBreakHandler() {
-  if constexpr (profile::kBreakChecking) {
-    // A caller that has the interrupt ignored (a background job of a script) keeps it so, as
-    // every other ending signal is kept.
-    struct sigaction before {};
-    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
-    struct sigaction sa {};
-    sa.sa_handler = OnBreak;
-    // No SA_RESTART: a wait for input (a FIFO without a writer) must return, so the break can
-    // be acted on at once rather than at the next write.
-    sa.sa_flags = 0;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-  }
+void InstallBreakHandler(bool break_checking) {
+  if (!break_checking) return;
+  // A caller that has the interrupt ignored (a background job of a script) keeps it so, as
+  // every other ending signal is kept.
+  struct sigaction before {};
+  if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnBreak;
+  // No SA_RESTART: a wait for input (a FIFO without a writer) must return, so the break can be
+  // acted on at once rather than at the next write.
+  sa.sa_flags = 0;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
 }
 
 struct Console::State {
-  State(Backend& b, int w, int h) : backend(b), width(w), height(h), cells(w * h) {
-    enc.SetTrueColor(b.TrueColor());
-  }
+  State(Terminal* shared, std::unique_ptr<Terminal> own, int w, int h)
+      : own_term(std::move(own)),
+        term(shared ? *shared : *own_term),
+        enc(term.Enc()),
+        width(w),
+        height(h),
+        cells(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
 
-  Backend& backend;
+  std::unique_ptr<Terminal> own_term;  // when the console was given only a sink
+  Terminal& term;
+  // What the terminal shows, and the bytes of the operation under way: the terminal's own.
+  Encoder& enc;
   int width, height;
   std::vector<Cell> cells;
   int col = 1, row = 1;
@@ -57,11 +62,9 @@ struct Console::State {
   // On the alternate screen: what the main screen shows, to be drawn over on the way back.
   bool alternate = false;
   std::vector<Cell> main_cells;
+  bool main_cells_stale = false;
 
-  // What the terminal shows, and the bytes of the operation under way.
-  Encoder enc;
-  int pending_col = 0, pending_row = 0;  // last told to the back end
-  bool hold = false;                     // bytes wait in enc until the hold ends
+  bool hold = false;  // bytes wait in enc until the hold ends
 
   Cell& At(int c, int r) { return cells[static_cast<std::size_t>((r - 1) * width + (c - 1))]; }
 
@@ -86,13 +89,11 @@ struct Console::State {
     DrawOverBlank({});
   }
 
-  // Before each operation: the colour depth may have changed, and after a stop and continue the
-  // terminal's cursor and rendition are unknown and a screen the console owns must be drawn again.
+  // Before each operation: the colour depth may have changed, and after a stop and continue a
+  // screen the console owns must be drawn again (the terminal has forgotten what it showed).
   void Sync() {
-    enc.SetTrueColor(backend.TrueColor());
-    if (!backend.TerminalChanged()) return;
-    enc.Forget();
-    if (owns_screen && !alternate) ClearAndRedraw();
+    enc.SetTrueColor(term.TrueColor());
+    if (term.Regained() && owns_screen && !alternate) ClearAndRedraw();
   }
 
   // ---- the model ---------------------------------------------------------------------------
@@ -129,7 +130,7 @@ struct Console::State {
         if (col > 1) --col;
         return;
       case 0x07:
-        if (backend.BellAvailable()) enc.Append("\x07");
+        if (term.BellAvailable()) enc.Append("\x07");
         return;
       default:
         At(col, row) = Cell{b, attr};
@@ -145,28 +146,19 @@ struct Console::State {
   // the terminal in one write.
   void Finish() {
     if (visible) enc.MoveTo(col, row);
-    if (!enc.Out().empty() && !hold) {
-      backend.Write(enc.Out());
-      enc.Out().clear();
-    }
+    if (!hold) term.Flush();
     const bool in_place = enc.Col() == col && enc.Row() == row;
-    const int pc = in_place ? 0 : col, pr = in_place ? 0 : row;
-    if (pc != pending_col || pr != pending_row) {
-      pending_col = pc;
-      pending_row = pr;
-      backend.PendingCursor(pc, pr);
-    }
+    term.PendingCursor(in_place ? 0 : col, in_place ? 0 : row);
   }
 
+  // Only a break handler sets the flag.
   void CheckBreak() {
-    if constexpr (profile::kBreakChecking) {
-      if (!break_pending) return;
-      break_pending = 0;
-      backend.FlushInput();
-      for (char ch : std::string_view("^C\r\n")) WriteByte(static_cast<std::uint8_t>(ch));
-      Finish();
-      Halt(255);
-    }
+    if (!break_pending) return;
+    break_pending = 0;
+    term.FlushInput();
+    for (char ch : std::string_view("^C\r\n")) WriteByte(static_cast<std::uint8_t>(ch));
+    Finish();
+    Halt(255);
   }
 
   bool IsWholeWindow(const Rect& r) const {
@@ -174,8 +166,16 @@ struct Console::State {
   }
 };
 
-Console::Console(Backend& backend, int width, int height, int col, int row)
-    : state_(std::make_unique<State>(backend, std::max(width, 1), std::max(height, 1))) {
+Console::Console(Terminal& terminal, int width, int height, int col, int row)
+    : Console(&terminal, nullptr, width, height, col, row) {}
+
+Console::Console(Sink& sink, int width, int height, int col, int row)
+    : Console(nullptr, std::make_unique<Terminal>(sink), width, height, col, row) {}
+
+Console::Console(Terminal* shared, std::unique_ptr<Terminal> own, int width, int height, int col,
+                 int row)
+    : state_(std::make_unique<State>(shared, std::move(own), std::max(width, 1),
+                                     std::max(height, 1))) {
   State& s = *state_;
   s.col = std::clamp(col, 1, s.width);
   s.row = std::clamp(row, 1, s.height);
@@ -185,6 +185,10 @@ Console::Console(Backend& backend, int width, int height, int col, int row)
 }
 
 Console::~Console() = default;
+
+Terminal& Console::Term() {
+  return state_->term;
+}
 
 int Console::Width() const {
   return state_->width;
@@ -259,7 +263,7 @@ void Console::ConsoleHideCursor() {
   s.Sync();
   s.visible = false;
   s.enc.Append("\x1b[?25l");
-  s.backend.CursorVisibility(false);
+  s.term.CursorVisibility(false);
   s.Finish();
 }
 
@@ -288,7 +292,7 @@ std::vector<Cell> Console::ConsoleSaveRect(const Rect& r) {
     s.alternate = true;
     s.enc.Append("\x1b[?1049h");
     s.enc.Forget();
-    s.backend.AlternateScreen(true);
+    s.term.AlternateScreen(true);
     s.ClearAndRedraw();
     s.Finish();
   }
@@ -306,9 +310,11 @@ void Console::ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells) 
     s.enc.Append("\x1b[?1049l");
     s.enc.Forget();
     s.alternate = false;
-    s.backend.AlternateScreen(false);
+    s.term.AlternateScreen(false);
     shown = std::move(s.main_cells);
     s.main_cells.clear();
+    if (s.main_cells_stale) shown.clear();
+    s.main_cells_stale = false;
   }
   const int w = r.right - r.left + 1;
   for (int row = std::max(r.top, 1); row <= std::min(r.bottom, s.height); ++row) {
@@ -317,7 +323,7 @@ void Console::ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells) 
       if (i < cells.size()) s.At(col, row) = cells[i];
       if (!leave) {
         if (i < cells.size()) s.Draw(col, row);
-      } else {
+      } else if (!shown.empty()) {
         const std::size_t at = static_cast<std::size_t>((row - 1) * s.width + (col - 1));
         if (!s.enc.SameLook(s.At(col, row), shown[at])) s.Draw(col, row);
       }
@@ -330,12 +336,16 @@ bool Console::OnAlternateScreen() const {
   return state_->alternate;
 }
 
+void Console::ForgetMainScreen() {
+  state_->main_cells_stale = state_->alternate;
+}
+
 void Console::SetIceColours(bool on) {
   state_->enc.SetIce(on);
 }
 
 void Console::ShowCursorAtEnd() {
-  state_->backend.ShowCursorAtEnd();
+  state_->term.ShowCursorAtEnd();
 }
 
 void Console::HoldOutput(bool on) {

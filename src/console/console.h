@@ -1,5 +1,5 @@
 // The console kit: a screen model of character/attribute cells that keeps a real terminal equal
-// to itself through one small back end.
+// to itself, drawing through the terminal's one owner (console::Terminal).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/cell.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -16,46 +17,19 @@ struct Rect {
   int left = 1, top = 1, right = 1, bottom = 1;
 };
 
-// The only thing that touches a terminal. The kit hands it complete byte sequences it built
-// itself; a recording fake stands in for it in tests.
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // Sends bytes to the terminal at once, in one write.
-  virtual void Write(std::string_view bytes) = 0;
-  // Whether exact 24-bit colours may be sent.
-  virtual bool TrueColor() const = 0;
-  // Whether a bell should sound (the 32-bit profile rings only on a graphical desktop).
-  virtual bool BellAvailable() const = 0;
-  // Drops keys typed but not yet read (the break key's clean-up).
-  virtual void FlushInput() {}
-  // Where the terminal's cursor must be put should the program end now, because the kit moves it
-  // only when something is drawn while it is hidden; (0, 0) once it stands where the model has it.
-  virtual void PendingCursor(int col, int row) {
-    (void)col;
-    (void)row;
-  }
-  // Told when the program hides or shows the cursor and when the whole screen moves to the
-  // terminal's alternate screen and back, so the terminal can be handed back as it was found.
-  virtual void CursorVisibility(bool visible) { (void)visible; }
-  // Asks for a cursor the program hid to be shown again when the terminal is handed back at the
-  // end.
-  virtual void ShowCursorAtEnd() {}
-  virtual void AlternateScreen(bool on) { (void)on; }
-  // True once after something other than the console may have drawn on the terminal or changed
-  // its modes (a stop and continue): the console then no longer trusts what it knows of the
-  // terminal's cursor and rendition, and draws its whole window again if it owns the screen.
-  virtual bool TerminalChanged() { return false; }
-};
-
 class Console {
  public:
   // A window of width x height cells at the terminal's top-left corner, the cursor at (col, row).
   // The window is as tall as the terminal (the terminal's own scrolling is the window's); it may
   // be narrower, and cells right of it are not the console's. Turns the terminal's autowrap off:
   // the model alone decides where text wraps.
-  Console(Backend& backend, int width, int height, int col = 1, int row = 1);
+  Console(Terminal& terminal, int width, int height, int col = 1, int row = 1);
+  // The same on a terminal of its own that writes to sink (tests, a console nobody sees).
+  Console(Sink& sink, int width, int height, int col = 1, int row = 1);
   ~Console();
+
+  // The terminal it draws through.
+  Terminal& Term();
 
   int Width() const;
   int Height() const;
@@ -87,6 +61,10 @@ class Console {
   std::vector<Cell> ConsoleSaveRect(const Rect& r);
   void ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells);
   bool OnAlternateScreen() const;
+  // The terminal's main screen is no longer what it was when the whole window was saved (the
+  // shell wrote on it while the program was stopped): restoring the whole window then leaves it
+  // as the terminal shows it and only takes the cells given as the model's.
+  void ForgetMainScreen();
 
   // iCE colours: attribute bit 7 shows as the bright half of the background instead of blink.
   // Applies to what is drawn from now on.
@@ -105,19 +83,29 @@ class Console {
   const Cell& CellAt(int col, int row) const;
 
  private:
+  Console(Terminal* shared, std::unique_ptr<Terminal> own, int width, int height, int col, int row);
+
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// What the profiles do differently in the console kit: each program passes its profile's.
+struct ConsoleRules {
+  // Ctrl-C only sets a flag, acted on at the console's next write (see InstallBreakHandler).
+  bool break_checking = false;
+  // The bell sounds only on a graphical desktop (DISPLAY or WAYLAND_DISPLAY set).
+  bool bell_needs_desktop = false;
 };
 
 // The program's console on the real terminal: opens the controlling terminal (standard output
 // when there is none), asks where the cursor stands, registers the clean-up step with the
 // termination chain and returns the console, created once. The window is the whole terminal,
 // no wider than max_width columns (0: no limit); 80 x 25 when the size cannot be had.
-Console& StartConsole(int max_width);
+Console& StartConsole(int max_width, const ConsoleRules& rules);
 
-// The 16-bit profile's break checking: Ctrl-C only sets a flag, and the console's next write
+// Break checking (the 16-bit profile's): Ctrl-C only sets a flag, and the console's next write
 // empties the typed-ahead keys, shows ^C and a line break and ends the program with exit code 255.
-// Does nothing in the 32-bit profile, where Ctrl-C keeps the system's default action.
-void InstallBreakHandler();
+// Does nothing without break_checking, where Ctrl-C keeps the system's default action.
+void InstallBreakHandler(bool break_checking);
 
 }  // namespace console

@@ -45,6 +45,7 @@ class Encoder {
     col_ = row_ = 0;
     attr_ = -1;
   }
+  void ForgetRendition() { attr_ = -1; }
   // The cursor and rendition as known, to try two ways of drawing and keep the shorter.
   struct Known {
     int col, row, attr;

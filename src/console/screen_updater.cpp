@@ -37,6 +37,11 @@ void ScreenUpdater::RowsMoved(int n) {
   hint_n_ = n;
 }
 
+void ScreenUpdater::RowsChanged(std::span<const RowDamage> rows) {
+  damage_.assign(rows.begin(), rows.end());
+  damage_known_ = true;
+}
+
 bool ScreenUpdater::RowMatches(const Cell* cells, int row, int shown_row) const {
   if (new_hash_[static_cast<std::size_t>(row)] != shown_hash_[static_cast<std::size_t>(shown_row)])
     return false;
@@ -106,9 +111,9 @@ void ScreenUpdater::EmitScroll(int start, int end, int k) {
   std::fill(hash_at(first_new), hash_at(first_new + n), HashRow(&*row_at(first_new), w));
 }
 
-void ScreenUpdater::Scroll(const Cell* cells, int changed) {
+bool ScreenUpdater::Scroll(const Cell* cells, int changed) {
   const int h = height_;
-  if (h < 3 || changed < 2) return;
+  if (h < 3 || changed < 2) return false;
   int best_gain = 0, best_k = 0, best_start = 0, best_end = 0;
   // The move whoever drew the screen reported is the likely one; others are searched only when
   // it spares little.
@@ -123,8 +128,9 @@ void ScreenUpdater::Scroll(const Cell* cells, int changed) {
     }
   }
   // Every row spared would have cost at least a byte per cell; the scroll costs about 20 bytes.
-  if (best_gain < 2 || best_gain * width_ <= 24) return;
+  if (best_gain < 2 || best_gain * width_ <= 24) return false;
   EmitScroll(best_start, best_end, best_k);
+  return true;
 }
 
 void ScreenUpdater::DrawCells(const Cell* row, int r, int from, int to, bool only_changed) {
@@ -178,6 +184,11 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
   height = std::max(height, 0);
   const std::size_t w = static_cast<std::size_t>(width);
   const std::size_t h = static_cast<std::size_t>(height);
+  // Rows the damage says did not change equal what the terminal shows, unless it shows
+  // something else than the last update (after an invalidation or a resize).
+  const bool damage =
+      damage_known_ && damage_.size() == h && valid_ && width == width_ && height == height_;
+  damage_known_ = false;
   if (cells.size() < w * h) {
     hint_n_ = 0;
     return enc_.Out();
@@ -199,15 +210,18 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
   same_before_[0] = 0;
   for (std::size_t r = 0; r < h; ++r) {
     const Cell* row = cells.data() + r * w;
-    const bool same = std::memcmp(row, shown_.data() + r * w, w * sizeof(Cell)) == 0;
+    const bool same = (damage && damage_[r].from >= damage_[r].to) ||
+                      std::memcmp(row, shown_.data() + r * w, w * sizeof(Cell)) == 0;
     same_[r] = same;
     same_before_[r + 1] = same_before_[r] + (same ? 1 : 0);
     new_hash_[r] = same ? shown_hash_[r] : HashRow(row, width);
     if (!same) ++changed;
   }
-  if (scrolling_) Scroll(cells.data(), changed);
+  const bool scrolled = scrolling_ && Scroll(cells.data(), changed);
   hint_n_ = 0;
   for (std::size_t r = 0; r < h; ++r) {
+    // Unless rows moved, a row found equal above still is.
+    if (!scrolled && same_[r]) continue;
     const Cell* row = cells.data() + r * w;
     Cell* shown = shown_.data() + r * w;
     if (shown_hash_[r] == new_hash_[r] && std::memcmp(row, shown, w * sizeof(Cell)) == 0) continue;

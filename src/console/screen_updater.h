@@ -3,7 +3,8 @@
 // moved by the terminal itself, inside a scrolling region, before the rest is compared. Each
 // changed row is sent as its changed cells or repainted, whichever is shorter, so an update never
 // costs more than repainting the rows that changed. Pure: it returns bytes and touches no
-// terminal.
+// terminal. Its encoder is its own, or the terminal owner's (console::Terminal), which the console
+// draws through too.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/cell.h"
 #include "console/encoder.h"
 
 namespace console {
 
+// Columns [from, to) of a screen row that changed; none when from >= to.
+struct RowDamage {
+  int from = 0, to = 0;
+};
+
 class ScreenUpdater {
  public:
-  explicit ScreenUpdater(bool true_color = false) : enc_(true_color) {}
+  explicit ScreenUpdater(bool true_color = false) : own_(true_color), enc_(own_) {}
+  explicit ScreenUpdater(Encoder& shared) : enc_(shared) {}
+  ScreenUpdater(const ScreenUpdater&) = delete;
+  ScreenUpdater& operator=(const ScreenUpdater&) = delete;
 
   void SetTrueColor(bool on) { enc_.SetTrueColor(on); }
   void SetIce(bool on) {
@@ -39,14 +48,20 @@ class ScreenUpdater {
   // hint the rows' hashes find the move.
   void RowsMoved(int n);
 
+  // Says what of each row of the next screen changed since the last update (one entry a row):
+  // rows without a change are taken as shown without comparing them. Without it, or when the
+  // terminal's screen is not known, every row is compared.
+  void RowsChanged(std::span<const RowDamage> rows);
+
   // The bytes that make the terminal show cells (width x height, row after row) with the cursor
   // hidden or at the 0-based (cursor_x, cursor_y). Valid until the next call.
   const std::string& Update(std::span<const Cell> cells, int width, int height, bool cursor_visible,
                             int cursor_x, int cursor_y);
 
  private:
-  // Scrolls the block of rows that moved by the same distance and spares the most drawing.
-  void Scroll(const Cell* cells, int changed);
+  // Scrolls the block of rows that moved by the same distance and spares the most drawing; false
+  // when none is worth it.
+  bool Scroll(const Cell* cells, int changed);
   // Counts the rows of top..bottom that the move by k would spare from drawing; -1 when a row
   // of the block does not match.
   int MoveGain(const Cell* cells, int k, int& start, int& end) const;
@@ -56,7 +71,8 @@ class ScreenUpdater {
   void DrawRow(const Cell* row, int r);
   void DrawCells(const Cell* row, int r, int from, int to, bool only_changed);
 
-  Encoder enc_;
+  Encoder own_;
+  Encoder& enc_;
   std::vector<Cell> shown_;
   // Hashes of the rows the terminal shows, kept from update to update, and of the new rows.
   std::vector<std::uint64_t> shown_hash_, new_hash_;
@@ -68,6 +84,8 @@ class ScreenUpdater {
   bool scrolling_ = true;
   int cursor_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int hint_n_ = 0;
+  std::vector<RowDamage> damage_;
+  bool damage_known_ = false;
 };
 
 }  // namespace console

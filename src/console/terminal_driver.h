@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/input_event.h"
+#include "console/screen_updater.h"
 
 namespace console {
 
@@ -35,6 +36,10 @@ class TerminalDriver {
   // so it can move them on the terminal without searching for the move.
   virtual void RowsMoved(int n) { (void)n; }
 
+  // Says what of each row of the next screen changed since the last Show (one entry a row), so
+  // Show compares only that; without it every row is compared.
+  virtual void RowsChanged(std::span<const RowDamage> rows) { (void)rows; }
+
   // Forgets what the terminal shows, so the next Show sends every cell (after a resume, or when
   // something else may have drawn on the terminal).
   virtual void Invalidate() = 0;
@@ -42,6 +47,15 @@ class TerminalDriver {
   // iCE colours for what Show draws from now on: attribute bit 7 as the bright half of the
   // background instead of blink. A driver without the choice keeps blink.
   virtual void SetIce(bool on) { (void)on; }
+
+  // Where the cursor stood on the terminal's main screen when the program last came back from a
+  // stop onto the alternate screen, as the terminal answered (1-based); false when it was not
+  // asked or did not answer. Read after Shutdown, which waits a little for a late answer.
+  virtual bool MainCursor(int& col, int& row) const {
+    (void)col;
+    (void)row;
+    return false;
+  }
 
   // Milliseconds of a monotonic clock, for double clicks and auto-repeat.
   virtual std::uint32_t NowMs() const = 0;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/tty_backend.h"
+#include "console/tty_sink.h"
 #include "support/terminate.h"
 
 namespace console {
@@ -30,7 +30,7 @@ void OnResize(int) {
 
 }  // namespace
 
-TtyDriver::TtyDriver() : fd_(tty::Open()), updater_(TrueColorAnnounced(std::getenv("COLORTERM"))) {
+TtyDriver::TtyDriver(Terminal& terminal) : fd_(tty::Open()), term_(terminal) {
   if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   tty::SetWakeFd(wake_[1]);
   struct sigaction sa {};
@@ -55,12 +55,14 @@ void TtyDriver::Start() {
   mode_before_ = tty::CurrentInputMode();
   if (tty::Interactive()) tty::SetInputMode(tty::InputMode::kRaw);
   if (tty::CursorQueryUnanswered()) decoder_.ExpectCursorPosition();
+  resume_queries_seen_ = tty::CursorQueriesOnResume();
   tty::SetMouseReporting(true);
   tty::SetDriverCursorHidden(true);
   tty::SetAutowrapOff(true);
-  tty::Write("\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?25l\x1b[?7l");
+  term_.Enc().Append("\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?25l\x1b[?7l");
+  term_.Flush();
   ReadSize();
-  updater_.Invalidate();
+  term_.Invalidate();
 }
 
 bool TtyDriver::ReadSize() {
@@ -132,24 +134,39 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
         TerminalGone();  // a hang-up, not a read from the background
       }
       if (k > 0) {
+        // A continue may have asked where the cursor is since the last read: its answer must
+        // not be taken for F3 with modifiers.
+        for (const unsigned sent = tty::CursorQueriesOnResume(); resume_queries_seen_ != sent;
+             ++resume_queries_seen_) {
+          decoder_.ExpectCursorPosition();
+          main_cursor_awaited_ = true;
+        }
         const std::size_t first = events.size();
         decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(k)), events);
         last_byte_ms_ = NowMs();
-        for (std::size_t i = first; i < events.size(); ++i)
-          if (events[i].kind == InputKind::kCursorPosition) tty::SetCursorQueryUnanswered(false);
+        for (std::size_t i = first; i < events.size(); ++i) {
+          if (events[i].kind != InputKind::kCursorPosition) continue;
+          tty::SetCursorQueryUnanswered(false);
+          if (main_cursor_awaited_) {
+            main_cursor_awaited_ = false;
+            main_cursor_known_ = true;
+            main_col_ = events[i].x;
+            main_row_ = events[i].y;
+          }
+        }
       }
     }
     if (decoder_.Pending() && NowMs() - last_byte_ms_ >= static_cast<std::uint32_t>(kEscapeMs))
       decoder_.Timeout(events);
     if (resumed) {
-      updater_.Invalidate();
+      term_.Invalidate();
       resized = true;  // the size may have changed while stopped
       InputEvent e;
       e.kind = InputKind::kResume;
       events.push_back(e);
     }
     if (resized && ReadSize()) {
-      updater_.Invalidate();
+      term_.Invalidate();
       InputEvent e;
       e.kind = InputKind::kResize;
       e.x = width_;
@@ -172,25 +189,41 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
 void TtyDriver::Show(std::span<const Cell> cells, int width, int height, bool cursor_visible,
                      int cursor_x, int cursor_y) {
   tty::SetDriverCursorHidden(!cursor_visible);
-  const std::string& out =
-      updater_.Update(cells, width, height, cursor_visible, cursor_x, cursor_y);
-  if (!out.empty()) tty::Write(out);
+  term_.Show(cells, width, height, cursor_visible, cursor_x, cursor_y);
 }
 
 void TtyDriver::Shutdown() {
   if (!active_) return;
+  // An answer on its way tells where the shell's cursor is now: worth a short wait.
+  if (main_cursor_awaited_ || resume_queries_seen_ != tty::CursorQueriesOnResume()) {
+    main_cursor_awaited_ = true;
+    const std::uint32_t start = NowMs();
+    for (std::uint32_t waited = 0; main_cursor_awaited_ && tty::Owned() &&
+                                   waited < static_cast<std::uint32_t>(tty::kAnswerWaitMs);
+         waited = NowMs() - start)
+      Wait(tty::kAnswerWaitMs - static_cast<int>(waited));
+  }
   active_ = false;
-  tty::Write("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h");
+  Encoder& enc = term_.Enc();
+  enc.Append("\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h");
+  // The colours are the terminal's defaults now, which no attribute names.
+  enc.ForgetRendition();
+  term_.Flush();
   tty::SetMouseReporting(false);
   tty::SetDriverCursorHidden(false);
   if (tty::Interactive()) tty::SetInputMode(mode_before_);
-  // Whoever draws on the terminal next no longer knows its cursor and rendition.
-  tty::BumpGeneration();
+}
+
+bool TtyDriver::MainCursor(int& col, int& row) const {
+  if (!main_cursor_known_) return false;
+  col = main_col_;
+  row = main_row_;
+  return true;
 }
 
 TerminalDriver& StartTerminalDriver() {
   static std::optional<TtyDriver> driver;
-  if (!driver) driver.emplace();
+  if (!driver) driver.emplace(ProgramTerminal());
   driver->Start();
   return *driver;
 }

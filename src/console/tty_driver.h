@@ -1,6 +1,6 @@
 // The terminal driver on the program's controlling terminal: raw input decoded into events, SGR
-// mouse reporting, the size at start and on every resize, a resume after a stop, and screens
-// shown by sending only what changed.
+// mouse reporting, the size at start and on every resize, a resume after a stop; screens are
+// shown through the terminal's owner, which sends only what changed.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/input_decoder.h"
-#include "console/screen_updater.h"
+#include "console/terminal.h"
 #include "console/terminal_driver.h"
 #include "console/tty_state.h"
 
@@ -19,7 +19,8 @@ class TtyDriver final : public TerminalDriver {
   // How long an ESC waits for the rest of a sequence before it is the Esc key.
   static constexpr int kEscapeMs = 30;
 
-  TtyDriver();
+  // Draws through terminal, the program's terminal (ProgramTerminal()).
+  explicit TtyDriver(Terminal& terminal);
   ~TtyDriver() override;
   TtyDriver(const TtyDriver&) = delete;
   TtyDriver& operator=(const TtyDriver&) = delete;
@@ -32,11 +33,13 @@ class TtyDriver final : public TerminalDriver {
   std::vector<InputEvent> Wait(int timeout_ms) override;
   void Show(std::span<const Cell> cells, int width, int height, bool cursor_visible, int cursor_x,
             int cursor_y) override;
-  void Invalidate() override { updater_.Invalidate(); }
-  void SetIce(bool on) override { updater_.SetIce(on); }
-  void RowsMoved(int n) override { updater_.RowsMoved(n); }
+  void Invalidate() override { term_.Invalidate(); }
+  void SetIce(bool on) override { term_.SetIce(on); }
+  void RowsMoved(int n) override { term_.RowsMoved(n); }
+  void RowsChanged(std::span<const RowDamage> rows) override { term_.RowsChanged(rows); }
   std::uint32_t NowMs() const override;
   void Shutdown() override;
+  bool MainCursor(int& col, int& row) const override;
 
  private:
   // Reads the terminal's size; true when it changed.
@@ -49,8 +52,12 @@ class TtyDriver final : public TerminalDriver {
   bool input_closed_ = false;
   tty::InputMode mode_before_ = tty::InputMode::kAsFound;
   std::uint32_t last_byte_ms_ = 0;
+  // Cursor queries sent by a continue that the decoder has been told of, and the last answer.
+  unsigned resume_queries_seen_ = 0;
+  bool main_cursor_awaited_ = false, main_cursor_known_ = false;
+  int main_col_ = 0, main_row_ = 0;
   InputDecoder decoder_;
-  ScreenUpdater updater_;
+  Terminal& term_;
 };
 
 // The program's terminal driver, created once and started on every call. The console kit's

@@ -24,7 +24,8 @@ std::atomic<int> input_mode{static_cast<int>(InputMode::kAsFound)};
 std::atomic<bool> autowrap_off{false}, program_cursor_hidden{false}, driver_cursor_hidden{false},
     mouse_on{false}, alternate_on{false}, query_unanswered{false}, show_cursor_at_end{false};
 std::atomic<int> pending_col{0}, pending_row{0};
-std::atomic<unsigned> generation{0};
+std::atomic<bool> regained{false};
+std::atomic<unsigned> resume_queries{0};
 std::atomic<int> wake_fd{-1};
 // A stop handed the terminal back and it has not been taken again yet.
 std::atomic<bool> suspended{false};
@@ -127,7 +128,7 @@ void OnContinue(int) {
     TakeBack();
   } else {
     // Stopped by something else: the modes stayed, but the screen may have changed.
-    BumpGeneration();
+    regained.store(true);
     Wake('C');
   }
   errno = saved_errno;
@@ -251,11 +252,12 @@ bool CursorQueryUnanswered() {
   return query_unanswered.load();
 }
 
-unsigned Generation() {
-  return generation.load();
+unsigned CursorQueriesOnResume() {
+  return resume_queries.load();
 }
-void BumpGeneration() {
-  generation.fetch_add(1);
+
+bool TakeRegained() {
+  return regained.exchange(false);
 }
 void SetWakeFd(int wfd) {
   wake_fd.store(wfd);
@@ -335,12 +337,19 @@ void TakeBack() {
   suspended.store(false);
   if (interactive) tcsetattr(fd, TCSANOW, ModesFor(input_mode.load()));
   Bytes b;
+  // Asked on the main screen, before the switch saves its cursor and hides it: the program gives
+  // the main screen back where the shell left its cursor, not where it was at start.
+  if (alternate_on.load() && interactive) {
+    b.Put("\x1b[6n");
+    query_unanswered.store(true);
+    resume_queries.fetch_add(1);
+  }
   if (autowrap_off.load()) b.Put("\x1b[?7l");
   if (alternate_on.load()) b.Put("\x1b[?1049h");
   if (driver_cursor_hidden.load() || program_cursor_hidden.load()) b.Put("\x1b[?25l");
   if (mouse_on.load()) b.Put("\x1b[?1000h\x1b[?1002h\x1b[?1006h");
   WriteAll(fd, b.buf, b.n);
-  BumpGeneration();
+  regained.store(true);
   Wake('C');
 }
 

@@ -49,10 +49,14 @@ void SetPendingCursor(int col, int row);
 void SetCursorQueryUnanswered(bool unanswered);
 bool CursorQueryUnanswered();
 
-// Counts continues after a stop (and other times something else drew on the terminal): whoever
-// draws compares it with the count it last saw.
-unsigned Generation();
-void BumpGeneration();
+// How many times taking the terminal back onto the alternate screen asked where the main
+// screen's cursor stands (the shell may have written there while the program was stopped). The
+// answer comes as input, to whoever reads the terminal.
+unsigned CursorQueriesOnResume();
+
+// True once after a continue took the terminal back (or found it kept, after a stop by another
+// signal): what it shows is no longer known. The terminal's owner (console::Terminal) asks.
+bool TakeRegained();
 // A descriptor to write one byte to on SIGCONT and SIGWINCH ('C', 'W'); -1 for none.
 void SetWakeFd(int fd);
 void Wake(char why);

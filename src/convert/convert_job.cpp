@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -20,28 +21,27 @@
 namespace convert {
 namespace {
 
+// The file's bytes; "-" is standard input, read to its end.
 bool ReadWhole(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool standard_input = name == "-";
+  const int fd = standard_input ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return error = std::strerror(errno), false;
+  const auto done = [&](bool ok) {
+    if (!standard_input) ::close(fd);
+    return ok;
+  };
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return error = std::strerror(EISDIR), false;
-  }
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    return error = std::strerror(EISDIR), done(false);
   std::uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
+    if (n < 0) return error = std::strerror(errno), done(false);
     if (n == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
-  ::close(fd);
-  return true;
+  return done(true);
 }
 
 bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
@@ -50,21 +50,12 @@ bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
   return true;
 }
 
-// The picture JSON as quire-dump-os2 prints it: the engine reads the file itself, by a name it
-// can hold, so the process moves to the file's directory first (it is this file's own process).
-bool WriteJson(const std::string& name, std::FILE* out, std::string& error) {
-  std::string base = name;
-  const std::size_t slash = name.rfind('/');
-  if (slash != std::string::npos) {
-    const std::string dir = slash == 0 ? "/" : name.substr(0, slash);
-    if (::chdir(dir.c_str()) != 0) return error = std::strerror(errno), false;
-    base = name.substr(slash + 1);
-  }
-  if (base.size() > ByteString::kCapacity || base.find('\0') != std::string::npos)
-    return error = "name too long for the engine", false;
+// The picture JSON as quire-dump-os2 prints it: the engine's picture of the bytes, from a parser
+// state of its own (a worker converts file after file).
+bool WriteJson(std::span<const std::uint8_t> bytes, std::FILE* out, std::string& error) {
   TParserState state;
   TPicture picture(state);
-  picture.LoadFile(ByteString(base));
+  picture.LoadBytes(bytes);
   if (!WritePictureJson(picture, out))
     return error = std::string("cannot write: ") + std::strerror(errno), false;
   return true;
@@ -76,14 +67,18 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
                  const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWhole(name, bytes, error)) return false;
-  if (options.to == Target::kJson) return WriteJson(name, out, error);
+  if (options.to == Target::kJson) return WriteJson(bytes, out, error);
   formats::LoadOptions load;
   load.width = options.width;
   load.ice = options.ice;
-  const formats::Loaded loaded = formats::LoadArt(name, bytes, load);
+  formats::Loaded loaded = formats::LoadArt(name, bytes, load);
   if (!loaded.error.empty()) return error = loaded.error, false;
   bytes = {};
-  const formats::Canvas& canvas = loaded.canvas;
+  formats::Canvas& canvas = loaded.canvas;
+  // An image or a page ends with the art's last drawn row, not with the room the picture keeps
+  // for its cursor (text drops every blank row at the end anyway). An empty picture keeps one.
+  if ((options.to == Target::kPng || options.to == Target::kHtml) && canvas.drawn_rows >= 0)
+    canvas.Resize(canvas.width, std::max(canvas.drawn_rows, 1));
   switch (options.to) {
     case Target::kUtf8:
       return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);
@@ -109,6 +104,7 @@ bool FileInfo(const std::string& name, std::string& text, std::string& error) {
 }
 
 std::string OutputName(const std::string& dir, const std::string& file, Target target) {
+  if (file == "-") return OutputName(dir, "stdin", target);
   std::string base = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
   const std::size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);

@@ -1,6 +1,6 @@
 // One file's conversion: read it, load its picture, write the chosen format to an open stream.
-// Runs in a process of its own per file (see quire_convert_main.cpp), so the engine's
-// program-wide state and its run-time errors stay with that one file.
+// Runs in a worker process (see worker_pool.h), so the engine's run-time errors end that worker
+// only; nothing of one file's conversion is left for the next.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +11,8 @@
 
 namespace convert {
 
-// false with why in error when the file could not be converted (out may hold part of it).
+// false with why in error when the file could not be converted (out may hold part of it). A
+// name of "-" is standard input, here and below.
 // glyphs: needed for PNG only.
 bool ConvertFile(const std::string& name, const ConvertOptions& options,
                  const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error);
@@ -20,7 +21,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
 bool FileInfo(const std::string& name, std::string& text, std::string& error);
 
 // Where a file's conversion goes in dir: its name without directories and last extension, then
-// the format's extension.
+// the format's extension; standard input's is "stdin".
 std::string OutputName(const std::string& dir, const std::string& file, Target target);
 
 }  // namespace convert

@@ -173,9 +173,9 @@ std::string_view ConvertHelp() {
          "  --info            print each file's SAUCE fields instead of converting\n"
          "  -h, --help        show this help and end\n"
          "\n"
-         "One file without -o goes to standard output. Exit status: 0 when every file was\n"
-         "converted, 1 when any failed (each is named, the others go on), 2 for a wrong\n"
-         "command line.\n";
+         "A FILE of - is standard input. One file without -o goes to standard output.\n"
+         "Exit status: 0 when every file was converted, 1 when any failed (each is named,\n"
+         "the others go on), 2 for a wrong command line.\n";
 }
 
 }  // namespace convert

@@ -1,17 +1,15 @@
 // quire-convert: writes ANSI art as UTF-8 text, plain text, HTML, PNG or the picture's JSON, for
-// one file or a whole archive's worth. Each file is converted in a process of its own, N at once:
-// the engine keeps program-wide state and ends its program on a run-time error, and neither may
-// reach the other files.
+// one file or a whole archive's worth. The files are converted in N worker processes: the engine
+// ends its program on a run-time error, which must not reach the other files.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +17,7 @@
 
 #include "convert/convert_job.h"
 #include "convert/convert_options.h"
+#include "convert/worker_pool.h"
 #include "formats/bitmap_font.h"
 #include "support/shown_name.h"
 #include "support/terminate.h"
@@ -76,30 +75,31 @@ struct Task {
   std::string temp;  // written first, renamed to out when whole
 };
 
-// The child's side: converts one file and ends. Its error text goes up the pipe.
-[[noreturn]] void RunTask(const Task& task, const convert::ConvertOptions& options,
-                          const formats::Cp437Glyphs* glyphs, int report_fd) {
-  std::string error;
+// A worker's side of one file: the conversion goes to a temporary name, renamed when whole.
+convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& options,
+                             const formats::Cp437Glyphs* glyphs) {
+  convert::TaskOutcome outcome;
   std::FILE* out = stdout;
   if (!task.out.empty()) {
     const int fd = ::open(task.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (out == nullptr) {
-      WriteAll(report_fd, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno));
-      ::_exit(1);
+      if (fd >= 0) ::close(fd);
+      return {false, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno)};
     }
   }
-  bool ok = convert::ConvertFile(task.file, options, glyphs, out, error);
-  if (out != stdout && std::fclose(out) != 0 && ok) {
-    error = std::string("cannot write: ") + std::strerror(errno);
-    ok = false;
+  outcome.ok = convert::ConvertFile(task.file, options, glyphs, out, outcome.error);
+  if (out == stdout) {
+    if (std::fflush(stdout) != 0 && outcome.ok)
+      outcome = {false, std::string("cannot write: ") + std::strerror(errno)};
+    return outcome;
   }
-  if (ok && !task.out.empty() && ::rename(task.temp.c_str(), task.out.c_str()) != 0) {
-    error = "cannot write " + ShownName(task.out) + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) WriteAll(report_fd, error);
-  ::_exit(ok ? 0 : 1);
+  if (std::fclose(out) != 0 && outcome.ok)
+    outcome = {false, std::string("cannot write: ") + std::strerror(errno)};
+  if (outcome.ok && ::rename(task.temp.c_str(), task.out.c_str()) != 0)
+    outcome = {false, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno)};
+  if (!outcome.ok) ::unlink(task.temp.c_str());
+  return outcome;
 }
 
 int RunInfo(const convert::ConvertOptions& options) {
@@ -204,66 +204,18 @@ int main(int argc, char** argv) {
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
   const std::size_t jobs = options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
                                             : static_cast<std::size_t>(cores > 0 ? cores : 1);
-  struct Running {
-    std::size_t task;
-    int report_fd;
-  };
-  std::map<pid_t, Running> running;
-  std::size_t next = 0;
   std::fflush(stdout);
-  while (next < tasks.size() || !running.empty()) {
-    while (next < tasks.size() && running.size() < jobs) {
-      int pipe_fds[2];
-      if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        fail(tasks[next].file, std::string("cannot start: ") + std::strerror(errno));
+  convert::RunInWorkers(
+      tasks.size(), std::min(jobs, tasks.size()),
+      [&](std::size_t i) { return RunTask(tasks[i], options, glyphs ? &*glyphs : nullptr); },
+      [&](std::size_t i, const convert::TaskOutcome& outcome) {
+        if (!outcome.ok) {
+          // A worker that ended on the file left its temporary output behind.
+          if (!tasks[i].temp.empty()) ::unlink(tasks[i].temp.c_str());
+          fail(tasks[i].file, ShownName(outcome.error));
+        }
         progress.Done();
-        ++next;
-        continue;
-      }
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::close(pipe_fds[0]);
-        RunTask(tasks[next], options, glyphs ? &*glyphs : nullptr, pipe_fds[1]);
-      }
-      ::close(pipe_fds[1]);
-      if (pid < 0) {
-        ::close(pipe_fds[0]);
-        fail(tasks[next].file, std::string("cannot start: ") + std::strerror(errno));
-        progress.Done();
-      } else {
-        running[pid] = Running{next, pipe_fds[0]};
-      }
-      ++next;
-    }
-    if (running.empty()) continue;
-    int wait_status = 0;
-    const pid_t pid = ::waitpid(-1, &wait_status, 0);
-    if (pid < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    const auto it = running.find(pid);
-    if (it == running.end()) continue;
-    const Task& task = tasks[it->second.task];
-    std::string report;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = ::read(it->second.report_fd, buffer, sizeof buffer)) > 0)
-      report.append(buffer, static_cast<std::size_t>(n));
-    ::close(it->second.report_fd);
-    running.erase(it);
-    const bool ok = WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
-    if (!ok) {
-      if (!task.temp.empty()) ::unlink(task.temp.c_str());
-      if (report.empty()) {
-        report = WIFEXITED(wait_status)
-                     ? "failed with run-time error " + std::to_string(WEXITSTATUS(wait_status))
-                     : "failed: " + std::string(strsignal(WTERMSIG(wait_status)));
-      }
-      fail(task.file, ShownName(report));
-    }
-    progress.Done();
-  }
+      });
   progress.End();
   Halt(status);
 }

@@ -22,6 +22,7 @@ void Canvas::Resize(int w, int h) {
   cells = std::move(resized);
   width = w;
   height = h;
+  drawn_rows = std::min(drawn_rows, h);
 }
 
 }  // namespace formats

@@ -26,13 +26,16 @@ struct Canvas {
   int letter_spacing = 8;
   // An XBin palette: colour i of the attribute as 0xRRGGBB; none means the VGA palette.
   std::optional<std::array<std::uint32_t, 16>> palette;
+  // The rows down to the last one the art drew a cell into (-1: every row). An ANSI picture
+  // keeps room below that for its cursor: the row a final line break opens, and one more.
+  int drawn_rows = -1;
   // What the picture could not show, for an info panel (e.g. "custom font, 16 lines, not drawn").
   std::string note;
 
   std::uint8_t Char(int x, int y) const { return cells[Index(x, y)]; }
   std::uint8_t Attr(int x, int y) const { return cells[Index(x, y) + 1]; }
   // Makes the picture w x h: cells inside both the old and the new size stay, the others are
-  // blanks in fill_attr.
+  // blanks in fill_attr. Drawn rows cut off are drawn no more.
   void Resize(int w, int h);
 
  private:

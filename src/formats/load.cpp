@@ -168,8 +168,10 @@ void LoadThroughEngine(std::span<const std::uint8_t> bytes, int width, std::size
   Canvas& canvas = out.canvas;
   canvas.fill_attr = picture->FillAttr;
   canvas.Resize(width, static_cast<int>(rows));
+  canvas.drawn_rows = 0;
   for (std::size_t y = 0; y < rows; ++y) {
     const std::span<const std::uint8_t> row = lines.At(static_cast<profile::Int>(y)).bytes();
+    if (!row.empty()) canvas.drawn_rows = static_cast<int>(y) + 1;
     const std::size_t n =
         std::min(row.size() & ~std::size_t{1}, 2 * static_cast<std::size_t>(width));
     std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n),

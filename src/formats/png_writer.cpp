@@ -2,7 +2,10 @@
 
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace formats {
@@ -20,9 +23,23 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// A glyph row's 8 pixels as 4 bytes of nibble masks (0xF where the pixel is on), in the order
+// they are stored: the first pixel in the high nibble.
+std::array<std::uint32_t, 256> MakeNibbleMasks() {
+  std::array<std::uint32_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint8_t bytes[4] = {};
+    for (int px = 0; px < 8; ++px)
+      if ((bits >> (7 - px)) & 1) bytes[px / 2] |= px % 2 == 0 ? 0xF0 : 0x0F;
+    std::memcpy(&masks[bits], bytes, sizeof bytes);
+  }
+  return masks;
+}
+
 // Fills the 16 pixel rows of cell row y, a palette index a pixel, packed two to a byte.
 void DrawCellRow(const Canvas& canvas, const Cp437Glyphs& glyphs, int y, int cell_width,
                  std::vector<std::uint8_t>& pixels, std::vector<png_bytep>& rows) {
+  static const std::array<std::uint32_t, 256> kMasks = MakeNibbleMasks();
   const std::size_t stride = (static_cast<std::size_t>(canvas.width) * cell_width + 1) / 2;
   std::fill(pixels.begin(), pixels.end(), 0);
   for (int x = 0; x < canvas.width; ++x) {
@@ -30,7 +47,19 @@ void DrawCellRow(const Canvas& canvas, const Cp437Glyphs& glyphs, int y, int cel
     const std::uint8_t fg = attr & 0x0F;
     const std::uint8_t bg = canvas.ice ? attr >> 4 : (attr >> 4) & 7;
     const GlyphRows& glyph = glyphs.rows[ch];
-    const bool extend = cell_width == 9 && ch >= 0xC0 && ch <= 0xDF;
+    if (cell_width == 8) {
+      // Four whole bytes a cell row: a table lookup and a blend instead of pixel by pixel.
+      const std::uint32_t fg_bytes = fg * 0x11111111u, bg_bytes = bg * 0x11111111u;
+      for (int r = 0; r < 16; ++r) {
+        const std::uint32_t mask = kMasks[glyph[static_cast<std::size_t>(r)]];
+        const std::uint32_t cell = (fg_bytes & mask) | (bg_bytes & ~mask);
+        std::memcpy(
+            pixels.data() + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x) * 4,
+            &cell, sizeof cell);
+      }
+      continue;
+    }
+    const bool extend = ch >= 0xC0 && ch <= 0xDF;
     for (int r = 0; r < 16; ++r) {
       std::uint8_t* line = pixels.data() + static_cast<std::size_t>(r) * stride;
       const unsigned bits = glyph[static_cast<std::size_t>(r)];

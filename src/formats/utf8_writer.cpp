@@ -39,7 +39,8 @@ class SgrWriter {
     const auto& palette = canvas.palette ? *canvas.palette : kVgaPalette;
     for (int i = 0; i < 16; ++i) {
       rgb_[i] = palette[i];
-      index256_[i] = Nearest256(palette[i]);
+      // A search of 240 entries, so only when asked for.
+      if (depth == ColourDepth::k256) index256_[i] = Nearest256(palette[i]);
     }
   }
 

@@ -46,9 +46,12 @@ class WidePicture {
     canvas.fill_attr = fill_attr_;
     canvas.Resize(0, 0);
     canvas.Resize(width_, static_cast<int>(rows_.size()));
-    for (std::size_t y = 0; y < rows_.size(); ++y)
+    canvas.drawn_rows = 0;
+    for (std::size_t y = 0; y < rows_.size(); ++y) {
       std::copy(rows_[y].begin(), rows_[y].end(),
                 canvas.cells.begin() + static_cast<std::ptrdiff_t>(y * width_ * 2));
+      if (!rows_[y].empty()) canvas.drawn_rows = static_cast<int>(y) + 1;
+    }
   }
 
   // The controls, as ansi::Dispatch calls them: the engine's, with the width as the margin.

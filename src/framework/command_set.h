@@ -15,9 +15,6 @@ class TCommandSet {
   void Disable(std::uint16_t cmd) {
     if (cmd <= 255) bits_.reset(cmd);
   }
-  void Enable(std::initializer_list<std::uint16_t> cmds) {
-    for (auto c : cmds) Enable(c);
-  }
   void Disable(std::initializer_list<std::uint16_t> cmds) {
     for (auto c : cmds) Disable(c);
   }

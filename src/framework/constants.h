@@ -61,7 +61,6 @@ inline constexpr std::uint16_t cmReleaseDefault = 62;
 // View states.
 inline constexpr std::uint16_t sfVisible = 0x001;
 inline constexpr std::uint16_t sfCursorVis = 0x002;
-inline constexpr std::uint16_t sfCursorIns = 0x004;
 inline constexpr std::uint16_t sfShadow = 0x008;
 inline constexpr std::uint16_t sfActive = 0x010;
 inline constexpr std::uint16_t sfSelected = 0x020;
@@ -79,7 +78,6 @@ inline constexpr std::uint16_t ofFirstClick = 0x004;
 inline constexpr std::uint16_t ofFramed = 0x008;
 inline constexpr std::uint16_t ofPreProcess = 0x010;
 inline constexpr std::uint16_t ofPostProcess = 0x020;
-inline constexpr std::uint16_t ofBuffered = 0x040;
 inline constexpr std::uint16_t ofTileable = 0x080;
 inline constexpr std::uint16_t ofCenterX = 0x100;
 inline constexpr std::uint16_t ofCenterY = 0x200;

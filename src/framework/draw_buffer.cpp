@@ -47,12 +47,6 @@ void TDrawBuffer::MoveBuf(int indx, const std::uint8_t* source, std::uint8_t att
   for (int i = 0; i < count; ++i) cells_[static_cast<std::size_t>(indx + i)] = {source[i], attr};
 }
 
-void TDrawBuffer::MoveCells(int indx, const console::Cell* source, int count) {
-  if (indx < 0 || count <= 0) return;
-  Ensure(indx + count);
-  std::copy_n(source, count, cells_.begin() + indx);
-}
-
 void TDrawBuffer::PutChar(int indx, std::uint8_t c) {
   if (indx < 0) return;
   Ensure(indx + 1);

@@ -21,16 +21,12 @@ class TDrawBuffer {
   void MoveCStr(int indx, std::string_view str, std::uint16_t attrs);
   // count bytes of source as characters in attr.
   void MoveBuf(int indx, const std::uint8_t* source, std::uint8_t attr, int count);
-  // count cells copied as they are.
-  void MoveCells(int indx, const console::Cell* source, int count);
   void PutChar(int indx, std::uint8_t c);
   void PutAttribute(int indx, std::uint8_t attr);
 
   int Size() const { return static_cast<int>(cells_.size()); }
   const console::Cell* Data() const { return cells_.data(); }
-  console::Cell* Data() { return cells_.data(); }
   console::Cell& operator[](int i) { return cells_[static_cast<std::size_t>(i)]; }
-  const console::Cell& operator[](int i) const { return cells_[static_cast<std::size_t>(i)]; }
 
   // The width new buffers start with; the program raises it to the screen's width.
   static void SetMinWidth(int width);

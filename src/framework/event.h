@@ -17,7 +17,6 @@ struct TMouseEvent {
   std::uint8_t Buttons = 0;
   std::uint8_t EventFlags = 0;  // meMouseMoved, meDoubleClick
   std::uint8_t Wheel = 0;       // mwUp, mwDown for evMouseWheel
-  std::uint8_t ControlKeyState = 0;
 };
 
 struct TMessageEvent {

@@ -2,8 +2,6 @@
 // corner just outside (right and bottom edges exclusive).
 #pragma once
 
-#include <algorithm>
-
 struct TPoint {
   int x = 0, y = 0;
   TPoint& operator+=(const TPoint& p) {
@@ -42,23 +40,8 @@ struct TRect {
     b.y += dy;
     return *this;
   }
-  TRect& Intersect(const TRect& r) {
-    a.x = std::max(a.x, r.a.x);
-    a.y = std::max(a.y, r.a.y);
-    b.x = std::min(b.x, r.b.x);
-    b.y = std::min(b.y, r.b.y);
-    return *this;
-  }
-  TRect& Union(const TRect& r) {
-    a.x = std::min(a.x, r.a.x);
-    a.y = std::min(a.y, r.a.y);
-    b.x = std::max(b.x, r.b.x);
-    b.y = std::max(b.y, r.b.y);
-    return *this;
-  }
   bool Contains(const TPoint& p) const {
     return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y;
   }
-  bool Empty() const { return a.x >= b.x || a.y >= b.y; }
   friend bool operator==(const TRect&, const TRect&) = default;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 TGroup::TGroup(const TRect& bounds) : TView(bounds) {
-  Options |= ofSelectable | ofBuffered;
+  Options |= ofSelectable;
   EventMask = 0xFFFF;
 }
 

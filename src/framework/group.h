@@ -41,7 +41,6 @@ class TGroup : public TView {
   void SelectNext(bool forwards);
   // The front-most subview, or null.
   TView* First() const { return subviews_.empty() ? nullptr : subviews_.front(); }
-  TView* Last() const { return subviews_.empty() ? nullptr : subviews_.back(); }
   // Calls f for every subview, front to back (safe against f removing the view it is given).
   void ForEach(const std::function<void(TView*)>& f);
   TView* FirstThat(const std::function<bool(TView*)>& test) const;
@@ -66,9 +65,13 @@ class TGroup : public TView {
 
  protected:
   // The screen this group stands for, when it is the top of the view tree: its cells (width x
-  // height, as large as the group) or null. A write marks the screen changed.
+  // height, as large as the group) or null. A write marks columns [from, to) of a row changed.
   virtual console::Cell* ScreenCells() { return nullptr; }
-  virtual void ScreenChanged() {}
+  virtual void ScreenChanged(int row, int from, int to) {
+    (void)row;
+    (void)from;
+    (void)to;
+  }
 
  private:
   friend class TView;

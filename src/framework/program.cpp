@@ -13,13 +13,12 @@ TProgram::TProgram(console::TerminalDriver& driver, const TProgInit& init)
       driver_(driver) {
   Application = this;
   TheTopView = nullptr;
-  TCommandSet commands;
-  commands.Disable({cmZoom, cmClose, cmResize, cmNext, cmPrev});
-  CurCommandSet = commands;
+  CurCommandSet = InitialCommands();
   CommandSetChanged = false;
   InitScreen();
   screen_.assign(static_cast<std::size_t>(Size.x) * static_cast<std::size_t>(Size.y),
                  console::Cell{' ', 0x07});
+  damage_.assign(static_cast<std::size_t>(Size.y), console::RowDamage{0, Size.x});
   TDrawBuffer::SetMinWidth(Size.x);
   State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
   Options = 0;
@@ -116,7 +115,6 @@ bool TProgram::Translate(const console::InputEvent& in, TEvent& out) {
   const std::uint32_t when = in.when ? in.when : driver_.NowMs();
   out = TEvent{};
   out.Mouse.Where = {in.x, in.y};
-  out.Mouse.ControlKeyState = in.modifiers;
   switch (in.kind) {
     case InputKind::kKey:
       out.What = evKeyDown;
@@ -177,6 +175,7 @@ void TProgram::Resize(int width, int height) {
   height = std::max(1, height);
   screen_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                  console::Cell{' ', 0x07});
+  damage_.assign(static_cast<std::size_t>(height), console::RowDamage{0, width});
   TDrawBuffer::SetMinWidth(width);
   driver_.Invalidate();
   Lock();
@@ -236,6 +235,18 @@ void TProgram::GetEvent(TEvent& event) {
   }
 }
 
+void TProgram::ScreenChanged(int row, int from, int to) {
+  screen_dirty_ = true;
+  if (row < 0 || static_cast<std::size_t>(row) >= damage_.size() || from >= to) return;
+  console::RowDamage& d = damage_[static_cast<std::size_t>(row)];
+  if (d.from >= d.to) {
+    d = {from, to};
+  } else {
+    d.from = std::min(d.from, from);
+    d.to = std::max(d.to, to);
+  }
+}
+
 void TProgram::FindCursor(bool& visible, int& x, int& y) {
   visible = false;
   x = y = 0;
@@ -262,7 +273,9 @@ void TProgram::FlushScreen() {
   last_flush_ = driver_.NowMs();
   if (rows_moved_ != 0) driver_.RowsMoved(rows_moved_);
   rows_moved_ = 0;
+  driver_.RowsChanged(damage_);
   driver_.Show(screen_, Size.x, Size.y, visible, x, y);
+  std::fill(damage_.begin(), damage_.end(), console::RowDamage{});
   screen_dirty_ = false;
   cursor_shown_ = visible;
   cursor_x_ = x;

@@ -51,7 +51,6 @@ class TProgram : public TGroup {
   // The screen as the program last drew it.
   const std::vector<console::Cell>& Screen() const { return screen_; }
   int ScreenWidth() const { return Size.x; }
-  int ScreenHeight() const { return Size.y; }
   console::TerminalDriver& Driver() { return driver_; }
 
   static TProgram* Application;
@@ -74,7 +73,7 @@ class TProgram : public TGroup {
 
  protected:
   console::Cell* ScreenCells() override { return screen_.data(); }
-  void ScreenChanged() override { screen_dirty_ = true; }
+  void ScreenChanged(int row, int from, int to) override;
   void ScreenRowsMoved(int n) override { rows_moved_ += n; }
 
  private:
@@ -84,6 +83,8 @@ class TProgram : public TGroup {
 
   console::TerminalDriver& driver_;
   std::vector<console::Cell> screen_;
+  // What of each row changed since the screen was last shown.
+  std::vector<console::RowDamage> damage_;
   bool screen_dirty_ = true;
   std::uint32_t last_flush_ = 0;
   int rows_moved_ = 0;

@@ -238,14 +238,6 @@ void TScrollBar::SetParams(int value, int min, int max, int pg_step, int ar_step
   ArStep = ar_step;
 }
 
-void TScrollBar::SetRange(int min, int max) {
-  SetParams(Value, min, max, PgStep, ArStep);
-}
-
-void TScrollBar::SetStep(int pg_step, int ar_step) {
-  SetParams(Value, MinVal, MaxVal, pg_step, ar_step);
-}
-
 void TScrollBar::SetValue(int value) {
   SetParams(value, MinVal, MaxVal, PgStep, ArStep);
 }

@@ -16,8 +16,6 @@ class TScrollBar : public TView {
   virtual int ScrollStep(int part);
 
   void SetParams(int value, int min, int max, int pg_step, int ar_step);
-  void SetRange(int min, int max);
-  void SetStep(int pg_step, int ar_step);
   void SetValue(int value);
 
   // The thumb's position along the bar (1 .. length-2).

@@ -78,12 +78,6 @@ std::pair<int, int> ShadowColumns(const TRect& r, int y) {
   return {lo, r.b.x + d.x};
 }
 
-TCommandSet InitialCommands() {
-  TCommandSet set;
-  set.Disable({cmZoom, cmClose, cmResize, cmNext, cmPrev});
-  return set;
-}
-
 }  // namespace
 
 TView* TView::TheTopView = nullptr;
@@ -402,6 +396,7 @@ void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
   if (!screen) return;
   const int width = top->Size.x;
   const int first = MakeGlobal({x, 0}).x;  // screen column of cells[0]
+  int lo = width, hi = 0;
   for (const Span& s : spans) {
     console::Cell* out = screen + static_cast<std::ptrdiff_t>(row) * width;
     for (int c = s.a; c < s.b; ++c) {
@@ -409,8 +404,9 @@ void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
       if (s.shadow) cell.attr = ShadowAttr;
       out[c] = cell;
     }
+    if (s.a < s.b) lo = std::min(lo, s.a), hi = std::max(hi, s.b);
   }
-  top->ScreenChanged();
+  top->ScreenChanged(row, lo, hi);
 }
 
 void TView::DrawShadow() {
@@ -424,12 +420,14 @@ void TView::DrawShadow() {
     if (!top) continue;
     console::Cell* screen = top->ScreenCells();
     if (!screen) continue;
+    int from = top->Size.x, to = 0;
     for (const Span& s : spans) {
       for (int c = s.a; c < s.b; ++c) {
         screen[static_cast<std::ptrdiff_t>(row) * top->Size.x + c].attr = ShadowAttr;
       }
+      if (s.a < s.b) from = std::min(from, s.a), to = std::max(to, s.b);
     }
-    top->ScreenChanged();
+    top->ScreenChanged(row, from, to);
   }
 }
 
@@ -492,10 +490,6 @@ void TView::MoveTo(int x, int y) {
   Locate(TRect(TPoint{x, y}, TPoint{x, y} + Size));
 }
 
-void TView::GrowTo(int x, int y) {
-  Locate(TRect(Origin, Origin + TPoint{x, y}));
-}
-
 void TView::Select() {
   if (!(Options & ofSelectable)) return;
   if (Options & ofTopSelect) {
@@ -553,21 +547,6 @@ void TView::HideCursor() {
   SetState(sfCursorVis, false);
 }
 
-void TView::BlockCursor() {
-  SetState(sfCursorIns, true);
-}
-
-void TView::NormalCursor() {
-  SetState(sfCursorIns, false);
-}
-
-bool TView::EventAvail() {
-  TEvent event;
-  GetEvent(event);
-  if (event.What != evNothing) PutEvent(event);
-  return event.What != evNothing;
-}
-
 bool TView::MouseEvent(TEvent& event, std::uint16_t mask) {
   do {
     GetEvent(event);
@@ -600,54 +579,14 @@ TView* TView::TopView() {
   return p;
 }
 
-TView* TView::Next() const {
-  if (!Owner) return nullptr;
-  const int i = Owner->IndexOf(this);
-  const auto& subs = Owner->Subviews();
-  return i + 1 < static_cast<int>(subs.size()) ? subs[static_cast<std::size_t>(i + 1)] : nullptr;
-}
-
-TView* TView::Prev() const {
-  if (!Owner) return nullptr;
-  const int i = Owner->IndexOf(this);
-  return i > 0 ? Owner->Subviews()[static_cast<std::size_t>(i - 1)] : nullptr;
-}
-
-TRect TView::ShadowedBounds() const {
-  TRect r = GetBounds();
-  if (State & sfShadow) {
-    r.b.x += ShadowSize.x;
-    r.b.y += ShadowSize.y;
-  }
-  return r;
+TCommandSet TView::InitialCommands() {
+  TCommandSet set;
+  set.Disable({cmZoom, cmClose, cmResize, cmNext, cmPrev});
+  return set;
 }
 
 bool TView::CommandEnabled(std::uint16_t cmd) {
   return CurCommandSet.Has(cmd);
-}
-
-void TView::EnableCommand(std::uint16_t cmd) {
-  TCommandSet s = CurCommandSet;
-  s.Enable(cmd);
-  SetCommands(s);
-}
-
-void TView::DisableCommand(std::uint16_t cmd) {
-  TCommandSet s = CurCommandSet;
-  s.Disable(cmd);
-  SetCommands(s);
-}
-
-void TView::EnableCommands(std::initializer_list<std::uint16_t> cmds) {
-  TCommandSet s = CurCommandSet;
-  s.Enable(cmds);
-  SetCommands(s);
-}
-
-void TView::DisableCommands(std::initializer_list<std::uint16_t> cmds) {
-  TCommandSet s = CurCommandSet;
-  s.Disable(cmds);
-  SetCommands(s);
 }
 
 void TView::GetCommands(TCommandSet& commands) {

@@ -60,17 +60,14 @@ class TView {
 
   TRect GetExtent() const { return TRect(0, 0, Size.x, Size.y); }
   TRect GetBounds() const { return TRect(Origin, Origin + Size); }
-  TRect GetClipRect() const { return GetExtent(); }
   void SetBounds(const TRect& bounds);
   // Moves and sizes the view within its size limits, redrawing what changed.
   void Locate(TRect bounds);
   void MoveTo(int x, int y);
-  void GrowTo(int x, int y);
 
   void Select();
   void Show();
   void Hide();
-  void Focus() { Select(); }
   void MakeFirst();
   void PutInFrontOf(TView* target);
   bool GetState(std::uint16_t state) const { return (State & state) == state; }
@@ -79,9 +76,6 @@ class TView {
   void SetCursor(int x, int y);
   void ShowCursor();
   void HideCursor();
-  void BlockCursor();
-  void NormalCursor();
-  bool EventAvail();
   // Writes count cells as they are (no palette) at view row y from column x.
   void WriteCells(int x, int y, const console::Cell* cells, int count);
   // Waits for the next event of mask (or a mouse release); false at the release.
@@ -92,15 +86,11 @@ class TView {
   bool ContainsMouse(const TEvent& event) const;
   // The innermost modal view above this one.
   TView* TopView();
-  TView* Next() const;
-  TView* Prev() const;
 
-  // The global set of enabled commands.
+  // The global set of enabled commands. It starts without the window commands, which a
+  // selected window enables.
+  static TCommandSet InitialCommands();
   static bool CommandEnabled(std::uint16_t cmd);
-  static void EnableCommand(std::uint16_t cmd);
-  static void DisableCommand(std::uint16_t cmd);
-  static void EnableCommands(std::initializer_list<std::uint16_t> cmds);
-  static void DisableCommands(std::initializer_list<std::uint16_t> cmds);
   static void GetCommands(TCommandSet& commands);
   static void SetCommands(const TCommandSet& commands);
   // The view ExecView runs, if any.
@@ -122,10 +112,6 @@ class TView {
   std::uint16_t State = sfVisible;
   std::uint16_t Options = 0;
   std::uint16_t EventMask = evMouseDown | evKeyDown | evCommand;
-
- protected:
-  // The part of the screen under the view and its shadow, in the owner's coordinates.
-  TRect ShadowedBounds() const;
 
  private:
   friend class TGroup;

@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/tty_backend.h"
+#include "console/tty_sink.h"
 #include "formats/sauce.h"
 #include "formats/sauce_info.h"
 #include "player/interpreter.h"
 #include "player/pacer.h"
 #include "player/play_file.h"
 #include "player/play_options.h"
+#include "profile.h"
 #include "support/terminate.h"
 #include "support/write_all.h"
 
@@ -70,9 +71,9 @@ void SleepUntil(std::chrono::nanoseconds until) {
 
 // The bytes the player would send to a terminal, for a pipe or a file: the colour depth the
 // environment announces, no bell, through a buffer that the console's held output fills.
-class StreamBackend : public console::Backend {
+class StreamSink : public console::Sink {
  public:
-  explicit StreamBackend(int fd)
+  explicit StreamSink(int fd)
       : fd_(fd), true_color_(console::TrueColorAnnounced(std::getenv("COLORTERM"))) {}
   void Write(std::string_view bytes) override {
     while (!bytes.empty()) {
@@ -183,17 +184,17 @@ int main(int argc, char** argv) {
   // A terminal gets the picture played; anything else gets the bytes that would be sent to an
   // 80 x 25 terminal, for a pager or a file.
   const bool to_terminal = ::isatty(STDOUT_FILENO) == 1;
-  std::optional<StreamBackend> stream_backend;
+  std::optional<StreamSink> stream_sink;
   std::optional<console::Console> stream_console;
   console::Console* console_ptr = nullptr;
   if (to_terminal) {
     AddExitProc(WriteLateReport);
-    console_ptr = &console::StartConsole(80);
+    console_ptr = &console::StartConsole(80, {profile::kBreakChecking, profile::kBellNeedsDesktop});
     // Unlike zoetrope, the companion gives the terminal back with its cursor showing.
     console_ptr->ShowCursorAtEnd();
   } else {
-    stream_backend.emplace(STDOUT_FILENO);
-    stream_console.emplace(*stream_backend, 80, 25);
+    stream_sink.emplace(STDOUT_FILENO);
+    stream_console.emplace(*stream_sink, 80, 25);
     console_ptr = &*stream_console;
   }
   console::Console& console = *console_ptr;
@@ -244,6 +245,6 @@ int main(int argc, char** argv) {
   }
   console.HoldOutput(false);
   // A stream ends as the terminal is handed back: plain colours, autowrap on, the cursor shown.
-  if (stream_backend) stream_backend->Write("\x1b[0m\x1b[?7h\x1b[?25h");
+  if (stream_sink) stream_sink->Write("\x1b[0m\x1b[?7h\x1b[?25h");
   Halt(exit_code);
 }

@@ -5,13 +5,15 @@
 #include "console/console.h"
 #include "player/interpreter.h"
 #include "player/play_file.h"
+#include "profile.h"
 #include "support/file_name.h"
 #include "support/platform.h"
 #include "support/terminate.h"
 
 int main(int argc, char** argv) {
   InstallFaultHandlers();
-  console::Console& console = console::StartConsole(80);
+  console::Console& console =
+      console::StartConsole(80, {profile::kBreakChecking, profile::kBellNeedsDesktop});
 
   console.ConsoleWrite("\r\nanimated ansi viewer\r\n");
   console.ConsoleWrite("by the quire project\r\n");

@@ -2,13 +2,15 @@
 #include "console/console.h"
 #include "console/terminal_driver.h"
 #include "console/tty_driver.h"
+#include "profile.h"
 #include "support/platform.h"
 #include "support/terminate.h"
 #include "viewer/viewer_app.h"
 
 int main(int argc, char** argv) {
   InstallFaultHandlers();
-  console::Console& console = console::StartConsole(0);
+  console::Console& console =
+      console::StartConsole(0, {profile::kBreakChecking, profile::kBellNeedsDesktop});
   {
     TViewerApp app(console::StartTerminalDriver, console, FirstArgument(argc, argv));
     if (app.ShowsPicture()) app.Run();

@@ -1,5 +1,7 @@
 #include "viewer/viewer_app.h"
 
+#include <algorithm>
+
 #include "framework/message_box.h"
 #include "framework/status_line.h"
 #include "support/platform.h"
@@ -66,6 +68,12 @@ TViewerApp::TViewerApp(const std::function<console::TerminalDriver&()>& start_dr
 
 TViewerApp::~TViewerApp() {
   Driver().Shutdown();
+  // Back from a stop: the shell wrote meanwhile, so its cursor and screen are what to give back.
+  if (int col, row; Driver().MainCursor(col, row)) {
+    StartX = std::min(col, console_.Width());
+    StartY = std::min(row, console_.Height());
+    console_.ForgetMainScreen();
+  }
   GiveScreenBack();
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "pty_terminal.h"
 
@@ -34,9 +35,14 @@ struct Shell {
                            // (then 'c' brings it to the foreground)
 };
 
+// What a shell prints for a stopped job; then the user clears the screen and types fg.
+constexpr std::string_view kStoppedAndCleared = "\r\n[1]+  Stopped\r\n\x1b[H\x1b[2J$ fg\r\n";
+
 // Starts a shell process that makes the pty its controlling terminal and runs argv as a job in a
-// process group of its own, in the foreground, as an interactive shell does.
-Shell StartShell(const std::vector<std::string>& argv, int cols, int rows) {
+// process group of its own, in the foreground, as an interactive shell does. stop_text is what
+// the shell writes while the job is stopped.
+Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
+                 std::string_view stop_text = kStoppedAndCleared) {
   Shell sh;
   winsize size{};
   size.ws_col = static_cast<unsigned short>(cols);
@@ -79,9 +85,7 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows) {
       if (waitpid(job, &st, WUNTRACED) != job) _exit(1);
       if (WIFSTOPPED(st)) {
         tcsetpgrp(sh.slave, getpgrp());
-        // What a shell prints for a stopped job; then the user clears the screen and types fg.
-        static const char kShellText[] = "\r\n[1]+  Stopped\r\n\x1b[H\x1b[2J$ fg\r\n";
-        (void)!write(sh.slave, kShellText, sizeof kShellText - 1);
+        (void)!write(sh.slave, stop_text.data(), stop_text.size());
         (void)!write(status[1], "s", 1);
         char c = 0;
         if (read(control[0], &c, 1) != 1) _exit(1);
@@ -267,6 +271,63 @@ TEST(JobControl, TheViewerInTheBackgroundLeavesTheTerminalAlone) {
 
   waitpid(sh.pid, nullptr, 0);
   for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  fs::remove_all(dir);
+}
+
+// Ctrl-Z, fg, Esc in the viewer: the shell wrote while the viewer was stopped, so the cursor and
+// the screen found at start are no longer the shell's. The banner goes on the row after the
+// shell's last line, where its next prompt follows, and no old text is left under it.
+TEST(JobControl, TheBannerFollowsWhatTheShellWroteDuringAStop) {
+  const fs::path dir = fs::temp_directory_path() / ("quire-fg-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path art = dir / "art.ans";
+  {
+    const std::string picture = "\x1b[1;33mMARKER\r\n";
+    ASSERT_EQ(std::system(("printf '%s' '" + picture + "' > " + art.string()).c_str()), 0);
+  }
+  struct Case {
+    const char* what;
+    int shell_lines;  // lines the shell showed before the viewer started
+    std::string_view stop_text;
+    int fg_row;  // where "$ fg" stands once the viewer has ended
+  } cases[] = {
+      {"the shell clears its screen", 3, kStoppedAndCleared, 1},
+      // At the bottom the shell's lines scroll the screen, and the banner's line break once more.
+      {"the shell scrolls", 23, "\r\n[1]+  Stopped\r\n$ fg\r\n", 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shell sh = StartShell({QUIRE_OS2, art.string()}, 80, 25, c.stop_text);
+    ASSERT_GT(sh.pid, 0);
+    Terminal terminal(80, 25);
+    for (int i = 1; i <= c.shell_lines; ++i) terminal.Feed("$ line " + std::to_string(i) + "\r\n");
+    std::string output, status;
+    auto shows_marker = [&] { return terminal.Find("MARKER").has_value(); };
+    ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_marker)) << terminal.Dump();
+
+    (void)!write(sh.master, "\x1a", 1);
+    ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
+    (void)!write(sh.control_write, "c", 1);
+    ASSERT_TRUE(PumpUntil(sh, terminal, output,
+                          [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
+    ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_marker)) << terminal.Dump();
+    (void)!write(sh.master, "\x1b", 1);
+    ASSERT_TRUE(
+        PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
+    EXPECT_EQ(status, std::string("srx\0", 4));
+    const std::string banner = "[ quire - a full-screen ANSI viewer ]";
+    // The exit can be told before all that the viewer wrote has been read from the terminal.
+    PumpUntil(sh, terminal, output,
+              [&] { return AutowrapAfter(output) && terminal.RowText(c.fg_row + 1) == banner; });
+    EXPECT_EQ(terminal.RowText(c.fg_row), "$ fg") << terminal.Dump();
+    EXPECT_EQ(terminal.RowText(c.fg_row + 1), banner) << terminal.Dump();
+    EXPECT_EQ(terminal.CursorRow(), c.fg_row + 2);
+    EXPECT_EQ(terminal.CursorCol(), 1);
+    for (int r = c.fg_row + 2; r <= 25; ++r) EXPECT_EQ(terminal.RowText(r), "") << r;
+
+    waitpid(sh.pid, nullptr, 0);
+    for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  }
   fs::remove_all(dir);
 }
 

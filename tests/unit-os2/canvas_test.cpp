@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 formats::Canvas Numbered(int w, int h) {
@@ -23,7 +25,9 @@ TEST(Canvas, ResizeKeepsTheSharedCellsAndBlanksTheRest) {
   for (const Case size : {Case{5, 4}, Case{2, 1}, Case{3, 3}, Case{2, 5}, Case{0, 0}}) {
     formats::Canvas c = Numbered(3, 3);
     c.fill_attr = 0x1E;
+    c.drawn_rows = 2;
     c.Resize(size.w, size.h);
+    EXPECT_EQ(c.drawn_rows, std::min(2, size.h)) << "rows cut off are drawn no more";
     ASSERT_EQ(c.width, size.w);
     ASSERT_EQ(c.height, size.h);
     ASSERT_EQ(c.cells.size(), static_cast<std::size_t>(size.w * size.h * 2));

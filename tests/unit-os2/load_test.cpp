@@ -206,6 +206,37 @@ TEST(LoadAnsi, AHugeCursorUpIsCutInsteadOfEndingTheProgram) {
   EXPECT_NE(loaded.canvas.note.find("cut"), std::string::npos);
 }
 
+// The rows down to the last the art drew a cell into, whatever room the picture keeps below for
+// its cursor; the engine and the wide reader agree.
+TEST(LoadAnsi, DrawnRowsEndAtTheLastRowTheArtDrewInto) {
+  struct Case {
+    const char* art;
+    int drawn_rows;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"no line end", 1},
+      {"one line\r\n", 1},
+      {"blank lines below\r\n\r\n\n\r\n", 1},
+      {"a\r\n\x1b[44m   \r\n", 2},        // blanks on blue are drawn
+      {"a\r\n\x1b[0m   \r\n\r\n", 2},     // and so are blanks on black
+      {"\x1b[10;5Hplaced\x1b[1;1H", 10},  // the cursor back at the top
+      {"\x1b[44m\x1b[2J", 0},             // a clear draws nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.art));
+    const auto engine = Load("x.ans", ToBytes(c.art));
+    EXPECT_EQ(engine.canvas.drawn_rows, c.drawn_rows);
+    EXPECT_GT(engine.canvas.height, c.drawn_rows);
+    const auto wide = Load("x.ans", ToBytes(c.art), WithWidth(132));
+    EXPECT_EQ(wide.canvas.drawn_rows, c.drawn_rows);
+  }
+  // Other formats draw every row they have.
+  const auto bin = Load("x.bin", Bytes(160 * 2 * 3, 0x20));
+  EXPECT_EQ(bin.canvas.drawn_rows, -1);
+  EXPECT_EQ(bin.canvas.height, 3);
+}
+
 TEST(LoadAnsi, TallPicturesAreCutAtTheMostCells) {
   const auto loaded = Load("tall.ans", ToBytes(std::string(1000, '\n')), WithMaxCells(80 * 50));
   EXPECT_EQ(loaded.canvas.height, 50);

@@ -71,6 +71,47 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
   }
 }
 
+// "-" reads standard input whole, SAUCE record and all, to standard output, to a file, or beside
+// other files as stdin.EXT.
+TEST(QuireConvert, DashIsStandardInput) {
+  TempDir dir;
+  const std::string art = "\x1b[0;5;41mX\x1b[0m\r\n";
+  const std::string ice = art + "\x1a" + Sauce("From a pipe", "someone", 80, 1, art.size());
+  const std::string other = dir.MakeFile("other.ans", "other\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;         // standard output
+    std::string file;        // a file the run writes, under the scratch directory
+    std::string file_holds;  // and what it holds
+  };
+  const Case cases[] = {
+      {{"--to", "txt", "-"}, kArt, "Red Blue blink\nnext\n", "", ""},
+      {{"--colours", "16", "-"}, ice, "\x1b[0;37;101mX\x1b[0m\n", "", ""},
+      {{"--to", "txt", "-o", dir.path() + "/one.txt", "-"}, "one\r\n", "", "one.txt", "one\n"},
+      {{"--to", "txt", "-o", dir.path() + "/many", other, "-"},
+       "piped\r\n",
+       "",
+       "many/stdin.txt",
+       "piped\n"},
+      {{"--info", "-"}, ice, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const ProgramRun run = RunProgram(kConvert, c.args, c.input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (c.args.front() == "--info")
+      EXPECT_NE(run.out.find("Title: From a pipe\n"), std::string::npos) << run.out;
+    else
+      EXPECT_EQ(run.out, c.out);
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadFile(dir.path() + "/" + c.file), c.file_holds);
+    }
+  }
+  EXPECT_EQ(ReadFile(dir.path() + "/many/other.txt"), "other\n");
+}
+
 TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
   TempDir dir;
   std::vector<std::string> files;
@@ -96,6 +137,45 @@ TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(ReadFile(out + "/f" + std::to_string(i) + ".txt"),
                 "Red Blue blink\nnext\nfile " + std::to_string(i) + "\n");
+  }
+}
+
+// A picture that ends the engine (here: its rows pass a memory ceiling of 1 MiB, a run-time error
+// 203 with its report) in the middle of a batch: named as failed, every other file converted by
+// the worker that takes over, no part-written output left behind.
+TEST(QuireConvert, APictureThatEndsItsWorkerFailsAloneInTheMiddleOfABatch) {
+  TempDir dir;
+  std::string tall;
+  for (int i = 0; i < 4000; ++i) tall += "\x1b[78Cx\r\n";  // 4000 rows of 79 cells
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i)
+    files.push_back(dir.MakeFile("f" + std::to_string(i) + ".ans", "file " + std::to_string(i)));
+  files.insert(files.begin() + 4, dir.MakeFile("tall.ans", tall));
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const std::string out = dir.path() + "/out" + jobs;
+    std::vector<std::string> args = {"--to", "txt", "-j", jobs, "-o", out};
+    args.insert(args.end(), files.begin(), files.end());
+    const ProgramRun run = RunProgram(kConvert, args, "", {"QUIRE_MEMORY_CEILING=1"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Found bug number 203"), std::string::npos) << run.err;
+    // The program's own lines name the one file; the engine's report comes before.
+    std::vector<std::string> named;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("quire-convert: ", 0) == 0) named.push_back(line);
+    EXPECT_EQ(named, (std::vector<std::string>{"quire-convert: " + dir.path() +
+                                               "/tall.ans: failed with run-time error 203"}))
+        << run.err;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+      written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"f0.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt",
+                                                 "f5.txt", "f6.txt", "f7.txt"}));
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(ReadFile(out + "/f" + std::to_string(i) + ".txt"),
+                "file " + std::to_string(i) + "\n");
   }
 }
 
@@ -178,6 +258,46 @@ TEST(QuireConvert, PngOfTheRightSize) {
   EXPECT_EQ(no_font.exit_code, 1);
   EXPECT_NE(no_font.err.find("cannot use the font /nonexistent.psf"), std::string::npos)
       << no_font.err;
+}
+
+// An image or a page ends with the last row the art drew into: not with the empty rows a final
+// line break leaves the cursor in, but a row of blanks on a colour is the art's.
+TEST(QuireConvert, ImagesAndPagesEndWithTheLastDrawnRow) {
+  struct Case {
+    const char* art;
+    unsigned rows;
+    std::uint32_t bottom_left;  // the colour of the last row's first pixel, 0xRRGGBB
+  };
+  const Case cases[] = {
+      {"one\r\n", 1, 0x000000},
+      {"one\r\n\r\n\r\n", 1, 0x000000},
+      {"a\r\n\x1b[44m   \x1b[0m\r\n", 2, 0x0000AA},
+      {"\x1b[5;1H\x1b[41m \x1b[0m\r\n\r\n", 5, 0xAA0000},
+      {"", 1, 0x000000},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.art)));
+    const std::string file = dir.MakeFile("a.ans", c.art);
+    const std::string png = dir.path() + "/a.png";
+    ASSERT_EQ(RunProgram(kConvert, {"--to", "png", "-o", png, file}).exit_code, 0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 16 * c.rows);
+    const std::size_t at = (image.height - 1) * image.width * 3;
+    EXPECT_EQ(static_cast<std::uint32_t>(pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]),
+              c.bottom_left);
+
+    const ProgramRun html = RunProgram(kConvert, {"--to", "html", file});
+    const std::size_t pre = html.out.find("<pre>"), end = html.out.find("</pre>");
+    ASSERT_NE(end, std::string::npos) << html.out;
+    EXPECT_EQ(std::count(html.out.begin() + pre, html.out.begin() + end, '\n'), c.rows);
+  }
 }
 
 TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 
 namespace console {
 namespace {
 
 struct Screen {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con{backend, 80, 25};
 };
 
@@ -24,7 +24,7 @@ std::string RowText(const Console& con, int row) {
 }
 
 TEST(ConsoleModel, StartsBlankInLightGreyWithTheCursorWhereAsked) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 80, 25, 7, 12);
   EXPECT_EQ(con.ConsoleAttr(), 0x07);
   EXPECT_EQ(con.ConsoleCol(), 7);
@@ -220,7 +220,7 @@ TEST(ConsoleModel, RectanglesReachingPastTheWindowAreSafe) {
 
 // Positions are not bytes: a terminal may be more than 255 cells wide or tall.
 TEST(ConsoleModel, PositionsPast255) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 300, 280, 290, 270);
   EXPECT_EQ(con.ConsoleCol(), 290);
   EXPECT_EQ(con.ConsoleRow(), 270);

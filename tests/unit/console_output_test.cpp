@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 
 namespace console {
 namespace {
@@ -72,7 +72,7 @@ TEST(ConsoleOutput, GlyphsAreCodePage437InUtf8) {
       {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, " "},
   };
   for (const Case& c : cases) {
-    RecordingBackend backend;
+    RecordingSink backend;
     Console con(backend, 80, 25);
     backend.Clear();
     con.ConsoleWrite(c.b);
@@ -84,7 +84,7 @@ TEST(ConsoleOutput, GlyphsAreCodePage437InUtf8) {
 // sequences the kit built, and BEL only when the bell may ring.
 TEST(ConsoleOutput, NoInputByteReachesTheTerminalAsAControlCode) {
   for (bool bell : {false, true}) {
-    RecordingBackend backend(false, bell);
+    RecordingSink backend(false, bell);
     Console con(backend, 80, 25);
     for (int round = 0; round < 4; ++round) {
       for (int b = 0; b < 256; ++b) {
@@ -109,7 +109,7 @@ TEST(ConsoleOutput, FirstRenditionIsComplete) {
       {true, 0x07, "[0;38;2;170;170;170;48;2;0;0;0m"},
   };
   for (const Case& c : cases) {
-    RecordingBackend backend(c.true_color);
+    RecordingSink backend(c.true_color);
     Console con(backend, 80, 25);
     con.ConsoleAttr() = c.attr;
     con.ConsoleWrite('x');
@@ -129,7 +129,7 @@ struct RenditionChange {
 std::string ExpectChange(const RenditionChange& c, bool ice) {
   SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " glyph " +
                std::to_string(c.glyph) + (c.true_color ? " 24-bit" : " 16 colours"));
-  RecordingBackend backend(c.true_color);
+  RecordingSink backend(c.true_color);
   Console con(backend, 80, 25);
   if (ice) con.SetIceColours(true);
   con.ConsoleAttr() = c.from;
@@ -196,7 +196,7 @@ TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
   // The first rendition is whole; turning iCE on or off sends the next one whole again, since
   // what bit 7 means on the terminal changes.
   for (bool true_color : {false, true}) {
-    RecordingBackend backend(true_color);
+    RecordingSink backend(true_color);
     Console con(backend, 80, 25);
     con.SetIceColours(true);
     con.ConsoleAttr() = 0x9E;
@@ -211,7 +211,7 @@ TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
 }
 
 TEST(ConsoleOutput, ARunOfTextInOneAttributeSendsOneRendition) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 80, 25);
   con.ConsoleAttr() = 0x1E;
   for (char ch : std::string_view("hello, world")) con.ConsoleWrite(static_cast<std::uint8_t>(ch));
@@ -233,7 +233,7 @@ TEST(ConsoleOutput, CursorMovesAreShortAndOnlyWhereNeeded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
-    RecordingBackend backend;
+    RecordingSink backend;
     Console con(backend, 80, 25);
     con.ConsoleHideCursor();
     con.ConsoleGoto(10, 5);
@@ -249,7 +249,7 @@ TEST(ConsoleOutput, CursorMovesAreShortAndOnlyWhereNeeded) {
 }
 
 TEST(ConsoleOutput, TextAcrossTheWrapNeedsOneMove) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 80, 25);
   con.ConsoleHideCursor();
   con.ConsoleGoto(79, 3);
@@ -262,7 +262,7 @@ TEST(ConsoleOutput, TextAcrossTheWrapNeedsOneMove) {
 }
 
 TEST(ConsoleOutput, AVisibleCursorFollowsTheModel) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 80, 25, 1, 1);
   backend.Clear();
   con.ConsoleGoto(10, 5);
@@ -276,7 +276,7 @@ TEST(ConsoleOutput, AVisibleCursorFollowsTheModel) {
 }
 
 TEST(ConsoleOutput, EachOperationIsOneWrite) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 80, 25);
   struct Op {
     const char* name;
@@ -301,7 +301,7 @@ TEST(ConsoleOutput, EachOperationIsOneWrite) {
 }
 
 TEST(ConsoleOutput, ClearingAndScrollingUseTheAttributesBackground) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 80, 25);
   con.ConsoleWrite('x');
   backend.Clear();
@@ -327,7 +327,7 @@ TEST(ConsoleOutput, ClearingAndScrollingUseTheAttributesBackground) {
 
 TEST(ConsoleOutput, BellRingsOnlyWhenAvailable) {
   for (bool bell : {false, true}) {
-    RecordingBackend backend(false, bell);
+    RecordingSink backend(false, bell);
     Console con(backend, 80, 25);
     con.ConsoleHideCursor();
     backend.Clear();
@@ -336,22 +336,22 @@ TEST(ConsoleOutput, BellRingsOnlyWhenAvailable) {
   }
 }
 
-TEST(ConsoleOutput, TheBackEndKnowsWhereAHiddenCursorBelongs) {
-  RecordingBackend backend;
+TEST(ConsoleOutput, TheTerminalKnowsWhereAHiddenCursorBelongs) {
+  RecordingSink backend;
   Console con(backend, 80, 25, 1, 1);
   con.ConsoleWrite('x');
   con.ConsoleHideCursor();
-  EXPECT_EQ(backend.PendingCol(), 0);
+  EXPECT_EQ(con.Term().PendingCol(), 0);
   con.ConsoleGoto(5, 7);
-  EXPECT_EQ(backend.PendingCol(), 5);
-  EXPECT_EQ(backend.PendingRow(), 7);
+  EXPECT_EQ(con.Term().PendingCol(), 5);
+  EXPECT_EQ(con.Term().PendingRow(), 7);
   con.ConsoleWrite('y');  // drawn at (5, 7): the terminal's cursor is at (6, 7), as the model's
-  EXPECT_EQ(backend.PendingCol(), 0);
-  EXPECT_EQ(backend.PendingRow(), 0);
+  EXPECT_EQ(con.Term().PendingCol(), 0);
+  EXPECT_EQ(con.Term().PendingRow(), 0);
 }
 
 TEST(ConsoleOutput, StartTurnsAutowrapOff) {
-  RecordingBackend backend;
+  RecordingSink backend;
   Console con(backend, 80, 25);
   EXPECT_EQ(backend.Bytes().rfind("\x1b[?7l", 0), 0u);
 }

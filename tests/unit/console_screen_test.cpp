@@ -239,5 +239,56 @@ TEST(ConsoleScreen, AnUpdateNeverCostsMoreThanRepaintingTheChangedRows) {
   }
 }
 
+// Told which parts of which rows changed (as the framework tells it), the updater sends what a
+// full comparison sends, through scrolls, a forgotten screen (after a resume) and a resize, and
+// the terminal shows every screen.
+TEST(ConsoleScreen, TheRowsToldUnchangedAreTheOnlyOnesSkipped) {
+  const int w = 40;
+  const std::vector<Cell> picture = Picture(w, 120, 5);
+  ScreenUpdater told, compared;
+  Emulator term(w, 20);
+  Lcg g{3};
+  int h = 12, top = 0;
+  std::vector<Cell> last = ViewerScreen(picture, w, h, top, 0);
+  term.Feed(told.Update(last, w, h, false, 0, 0));
+  compared.Update(last, w, h, false, 0, 0);
+  for (int step = 1; step < 80; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int what = g.Below(10);
+    if (what == 8) {
+      told.Invalidate();
+      compared.Invalidate();
+    }
+    const int height = what == 9 ? (h == 12 ? 16 : 12) : h;
+    const int moved = what < 3 ? 1 : what < 4 ? -1 : 0;
+    top = std::clamp(top + moved, 0, 100);
+    std::vector<Cell> screen =
+        ViewerScreen(picture, w, height, top, static_cast<std::uint8_t>(g.Below(3)));
+    for (int n = g.Below(4); n > 0; --n)
+      screen[static_cast<std::size_t>(g.Below(w * height))] = Cell{'#', 0x4E};
+    // What changed since the last screen, widened now and then as a redrawn view widens it.
+    std::vector<RowDamage> damage(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) {
+      RowDamage& d = damage[static_cast<std::size_t>(r)];
+      for (int c = 0; c < w; ++c) {
+        const std::size_t i = static_cast<std::size_t>(r * w + c);
+        if (height == h && screen[i] == last[i]) continue;
+        if (d.from >= d.to) d.from = c;
+        d.to = c + 1;
+      }
+      if (g.Below(4) == 0) d = {0, w};
+    }
+    told.RowsMoved(moved);
+    told.RowsChanged(damage);
+    compared.RowsMoved(moved);
+    const std::string sent = told.Update(screen, w, height, false, 0, 0);
+    EXPECT_EQ(sent, compared.Update(screen, w, height, false, 0, 0));
+    term.Feed(sent);
+    ASSERT_TRUE(term.Shows(screen, w, height, false, false));
+    h = height;
+    last = std::move(screen);
+  }
+}
+
 }  // namespace
 }  // namespace console

@@ -17,14 +17,17 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/tty_backend.h"
 #include "console/tty_driver.h"
+#include "console/tty_sink.h"
 #include "console/tty_state.h"
 #include "profile.h"
 #include "support/terminate.h"
 
 namespace console {
 namespace {
+
+// What the programs of this profile pass.
+const ConsoleRules kRules{profile::kBreakChecking, profile::kBellNeedsDesktop};
 
 TEST(ConsoleTty, PositionReport) {
   struct Case {
@@ -75,22 +78,25 @@ class EnvGuard {
   bool had_ = false;
 };
 
-TEST(ConsoleTty, BellNeedsADesktopOnlyWhereTheProfileSaysSo) {
+TEST(ConsoleTty, BellNeedsADesktopOnlyWhereTheRulesSaySo) {
   EnvGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY");
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  EXPECT_EQ(TtyBackend(1).BellAvailable(), !profile::kBellNeedsDesktop);
-  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-  EXPECT_TRUE(TtyBackend(1).BellAvailable());
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("DISPLAY", ":0", 1);
-  EXPECT_TRUE(TtyBackend(1).BellAvailable());
+  for (const bool needs : {false, true}) {
+    SCOPED_TRACE(needs);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(TtySink(1, needs).BellAvailable(), !needs);
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_TRUE(TtySink(1, needs).BellAvailable());
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", ":0", 1);
+    EXPECT_TRUE(TtySink(1, needs).BellAvailable());
+  }
 }
 
 TEST(ConsoleTty, WritesReachTheDescriptorWhole) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  TtyBackend backend(fds[1]);
+  TtySink backend(fds[1], kRules.bell_needs_desktop);
   const std::string big(10000, 'x');
   backend.Write(big);
   close(fds[1]);
@@ -103,7 +109,7 @@ TEST(ConsoleTty, WritesReachTheDescriptorWhole) {
 }
 
 // Writes what the console sends to standard error, where a death test can read it.
-class StderrBackend : public Backend {
+class StderrSink : public Sink {
  public:
   void Write(std::string_view bytes) override { (void)!write(2, bytes.data(), bytes.size()); }
   bool TrueColor() const override { return false; }
@@ -116,15 +122,15 @@ TEST(ConsoleBreakDeathTest, CtrlCIsNoticedAtTheNextWrite) {
     struct sigaction before {
     }, after{};
     sigaction(SIGINT, nullptr, &before);
-    InstallBreakHandler();
+    InstallBreakHandler(profile::kBreakChecking);
     sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(before.sa_handler, after.sa_handler);
   } else {
     EXPECT_EXIT(
         {
-          StderrBackend backend;
+          StderrSink backend;
           Console con(backend, 80, 25);
-          InstallBreakHandler();
+          InstallBreakHandler(profile::kBreakChecking);
           raise(SIGINT);
           con.ConsoleGoto(5, 5);  // not a write: nothing happens yet
           (void)!write(2, "<goto>", 6);
@@ -135,10 +141,10 @@ TEST(ConsoleBreakDeathTest, CtrlCIsNoticedAtTheNextWrite) {
     // An interrupt the caller ignores stays ignored.
     EXPECT_EXIT(
         {
-          StderrBackend backend;
+          StderrSink backend;
           Console con(backend, 80, 25);
           signal(SIGINT, SIG_IGN);
-          InstallBreakHandler();
+          InstallBreakHandler(profile::kBreakChecking);
           raise(SIGINT);
           con.ConsoleWrite('x');
           Halt(3);
@@ -251,7 +257,7 @@ void EchoEvents(Console& con, TerminalDriver& driver) {
 TEST(ConsoleTty, StartsAtTheReportedPositionAndRestoresTheTerminal) {
   ChildRun run = RunInPty(
       [] {
-        Console& con = StartConsole(80);
+        Console& con = StartConsole(80, kRules);
         con.ConsoleWrite("@" + std::to_string(con.Width()) + "x" + std::to_string(con.Height()) +
                          "," + std::to_string(con.ConsoleCol()));
         con.ConsoleHideCursor();
@@ -275,7 +281,7 @@ TEST(ConsoleTty, StartsAtTheReportedPositionAndRestoresTheTerminal) {
 TEST(ConsoleTty, TypedKeysDoNotLandOnThePicture) {
   ChildRun run = RunInPty(
       [] {
-        Console& con = StartConsole(80);
+        Console& con = StartConsole(80, kRules);
         con.ConsoleWrite("ready");
         usleep(300 * 1000);
         con.ConsoleWrite("done");
@@ -291,7 +297,7 @@ TEST(ConsoleTty, CtrlCWhilePlaying) {
   ChildRun run = RunInPty(
       [] {
         InstallFaultHandlers();
-        Console& con = StartConsole(80);
+        Console& con = StartConsole(80, kRules);
         con.ConsoleWrite("ready");
         for (int i = 0; i < 3000; ++i) {
           con.ConsoleWrite('.');
@@ -320,7 +326,7 @@ TEST(ConsoleTty, TheDriverTakesTheTerminalAndGivesItBack) {
   ChildRun run = RunInPty(
       [] {
         InstallFaultHandlers();
-        Console& con = StartConsole(0);
+        Console& con = StartConsole(0, kRules);
         std::vector<Cell> saved = con.ConsoleSaveRect(con.ConsoleWindow());
         TerminalDriver& driver = StartTerminalDriver();
         con.ConsoleWrite(ModeReport(1) + "<" + std::to_string(driver.Width()) + "x" +
@@ -362,7 +368,7 @@ TEST(ConsoleTty, TheDriverTakesTheTerminalAndGivesItBack) {
 TEST(ConsoleTty, ALoneEscAndAResizeAreEvents) {
   ChildRun run = RunInPty(
       [] {
-        Console& con = StartConsole(0);
+        Console& con = StartConsole(0, kRules);
         TerminalDriver& driver = StartTerminalDriver();
         con.ConsoleWrite("<ready>");
         EchoEvents(con, driver);
@@ -392,7 +398,7 @@ TEST(ConsoleTty, AContinueIsAResumeEvent) {
   for (int stop : {SIGSTOP, SIGTSTP}) {
     ChildRun run = RunInPty(
         [] {
-          Console& con = StartConsole(0);
+          Console& con = StartConsole(0, kRules);
           con.ConsoleSaveRect(con.ConsoleWindow());
           TerminalDriver& driver = StartTerminalDriver();
           con.ConsoleWrite("<ready>");
@@ -433,7 +439,7 @@ TEST(ConsoleTty, CtrlCEndsTheProgramWhileTheDriverHasTheTerminal) {
   ChildRun run = RunInPty(
       [] {
         InstallFaultHandlers();
-        Console& con = StartConsole(0);
+        Console& con = StartConsole(0, kRules);
         StartTerminalDriver();
         con.ConsoleWrite("<ready>");
         for (int i = 0; i < 3000; ++i) usleep(1000);
@@ -452,7 +458,7 @@ TEST(ConsoleTty, AnEndingSignalHandsTheTerminalBack) {
   ChildRun run = RunInPty(
       [] {
         InstallFaultHandlers();
-        Console& con = StartConsole(0);
+        Console& con = StartConsole(0, kRules);
         std::vector<Cell> saved = con.ConsoleSaveRect(con.ConsoleWindow());
         TerminalDriver& driver = StartTerminalDriver();
         con.ConsoleWrite("<ready>");
@@ -479,7 +485,7 @@ TEST(ConsoleTty, AWriteThatFailsForGoodEndsTheProgram) {
   if (pid == 0) {
     signal(SIGPIPE, SIG_IGN);
     close(fds[0]);
-    TtyBackend backend(fds[1]);
+    TtySink backend(fds[1], kRules.bell_needs_desktop);
     Console con(backend, 80, 25);
     close(fds[1]);  // the reader is gone too: EPIPE from now on
     for (int i = 0; i < 1000000; ++i) con.ConsoleWrite('x');
@@ -505,7 +511,7 @@ TEST(ConsoleTty, ALateCursorAnswerIsDroppedBeforeTheHandBack) {
     SCOPED_TRACE(c.answer_ms);
     ChildRun run = RunInPty(
         [] {
-          Console& con = StartConsole(0);
+          Console& con = StartConsole(0, kRules);
           con.ConsoleWrite("<col " + std::to_string(con.ConsoleCol()) + ">");
           usleep(300 * 1000);  // a later answer arrives meanwhile
           tty::HandBack(false);
@@ -528,7 +534,7 @@ TEST(ConsoleTty, WithoutATerminalItWritesToStandardOutput) {
     setsid();  // no controlling terminal any more
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
-    Console& con = StartConsole(0);
+    Console& con = StartConsole(0, kRules);
     con.ConsoleWrite(std::to_string(con.Width()) + "x" + std::to_string(con.Height()));
     Halt(0);
   }

@@ -10,24 +10,24 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "vterm_colour.h"
 
 namespace console {
 namespace {
 
 // Feeds a terminal emulator as each write arrives.
-class EmulatedBackend : public RecordingBackend {
+class EmulatedSink : public RecordingSink {
  public:
-  EmulatedBackend(int cols, int rows, bool true_color)
-      : RecordingBackend(true_color, true), vt_(vterm_new(rows, cols), vterm_free) {
+  EmulatedSink(int cols, int rows, bool true_color)
+      : RecordingSink(true_color, true), vt_(vterm_new(rows, cols), vterm_free) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
   }
   void Write(std::string_view bytes) override {
-    RecordingBackend::Write(bytes);
+    RecordingSink::Write(bytes);
     vterm_input_write(vt_.get(), bytes.data(), bytes.size());
   }
 
@@ -49,7 +49,7 @@ class EmulatedBackend : public RecordingBackend {
 
 // What the terminal must show of a cell: the glyph, and the colours the glyph lets be seen
 // (a blank only its background).
-::testing::AssertionResult ScreensAgree(const Console& con, const EmulatedBackend& term,
+::testing::AssertionResult ScreensAgree(const Console& con, const EmulatedSink& term,
                                         bool true_color) {
   for (int r = 1; r <= con.Height(); ++r) {
     for (int c = 1; c <= con.Width(); ++c) {
@@ -111,7 +111,7 @@ std::uint8_t SomeByte(Lcg& g) {
 }
 
 void Play(const Session& s, std::uint32_t seed) {
-  EmulatedBackend term(s.term_cols, s.height, s.true_color);
+  EmulatedSink term(s.term_cols, s.height, s.true_color);
   Console con(term, s.width, s.height, 1 + (seed % s.width), 1 + (seed % s.height));
   con.ConsoleClear();  // what the terminal showed before is not the model's
   if (s.hide_cursor) con.ConsoleHideCursor();
@@ -144,7 +144,7 @@ void Play(const Session& s, std::uint32_t seed) {
     }
     if (step % 50 == 0 || step == 5999) {
       ASSERT_TRUE(ScreensAgree(con, term, s.true_color)) << s.name << ", step " << step;
-      if (!s.hide_cursor || term.PendingCol() == 0) {
+      if (!s.hide_cursor || con.Term().PendingCol() == 0) {
         ASSERT_EQ(term.Cursor(), std::make_pair(int{con.ConsoleCol()}, int{con.ConsoleRow()}))
             << s.name << ", step " << step;
       }
@@ -171,7 +171,7 @@ TEST(ConsoleVterm, TheTerminalShowsWhatTheModelHolds) {
 // Scrolling fills the new row with the attribute's background on the terminal too, and the
 // cursor ends where the model says once the program ends (the pending position).
 TEST(ConsoleVterm, ScrollingAtTheBottomRightCell) {
-  EmulatedBackend term(80, 25, false);
+  EmulatedSink term(80, 25, false);
   Console con(term, 80, 25);
   con.ConsoleClear();
   con.ConsoleHideCursor();
@@ -189,7 +189,7 @@ TEST(ConsoleVterm, ScrollingAtTheBottomRightCell) {
 // restoring it brings back the main screen as it was, and the model gets its cells back.
 TEST(ConsoleVterm, TheWholeWindowIsSavedOnTheAlternateScreen) {
   for (bool true_color : {false, true}) {
-    EmulatedBackend term(80, 25, true_color);
+    EmulatedSink term(80, 25, true_color);
     Console con(term, 80, 25);
     con.ConsoleClear();
     con.ConsoleAttr() = 0x1E;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,60 @@ TEST_F(FrameworkDraw, MenuBarTextWrittenFromOutsideStaysUntilTheBarIsRedrawn) {
   EXPECT_EQ(Chars(0, 0, 7, 1)[0], "       ");
 }
 
+// Fills itself with one character in one attribute, as it is at the time it draws.
+class Letters : public TView {
+ public:
+  Letters(const TRect& r, char ch, std::uint8_t attr) : TView(r), ch(ch), attr_(attr) {}
+  void Draw() override {
+    TDrawBuffer b;
+    b.MoveChar(0, static_cast<std::uint8_t>(ch), attr_, Size.x);
+    WriteLine(0, 0, Size.x, Size.y, b);
+  }
+  char ch;
+
+ private:
+  std::uint8_t attr_;
+};
+
+TEST_F(FrameworkDraw, APartlyCoveredViewRedrawsOnlyWhatShowsOfIt) {
+  // Window A (screen columns 8-27, rows 3-10) filled by 'a' letters, with a small 'x' view in
+  // front of them; window B (columns 0-15, rows 1-6) in front of A, its shadow on A's letters.
+  auto* a = new TWindow(TRect(8, 2, 28, 10), "A", 0);
+  auto* letters = new Letters(TRect(1, 1, 19, 7), 'a', 0x2E);
+  a->Insert(letters);
+  a->Insert(new Letters(TRect(12, 5, 15, 6), 'x', 0x4F));
+  TProgram::DeskTop->Insert(a);
+  TProgram::DeskTop->Insert(new TWindow(TRect(0, 0, 16, 6), "B", 0));
+  letters->ch = 'b';
+  letters->DrawView();
+  const std::vector<std::string> chars = {
+      "      ║bbbbbbbbbbb", "      ║bbbbbbbbbbb", "═════─┘bbbbbbbbbbb",
+      "bbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbxxxbbbb", "bbbbbbbbbbbbbbbbbb",
+  };
+  // B's frame 1F, its corner icon 1A, the letters 2E and 4F, the shadow 08.
+  const Legend legend = {{0x1F, 'F'}, {0x1A, 'I'}, {0x2E, 'L'}, {0x4F, 'X'}, {0x08, 's'}};
+  const std::vector<std::string> attrs = {
+      "FFFFFFFssLLLLLLLLL", "FFFFFFFssLLLLLLLLL", "FFFFFIIssLLLLLLLLL",
+      "sssssssssLLLLLLLLL", "LLLLLLLLLLLXXXLLLL", "LLLLLLLLLLLLLLLLLL",
+  };
+  EXPECT_EQ(Chars(9, 4, 27, 10), chars);
+  EXPECT_EQ(Attrs(9, 4, 27, 10, legend), attrs);
+  // The same cells as drawing the whole screen again; and a write from outside Draw is cut
+  // the same way.
+  const std::vector<console::Cell> after_view = app_->Screen();
+  app_->Redraw();
+  EXPECT_EQ(app_->Screen(), after_view);
+  // Colour 1 of a view in a blue window: 17.
+  letters->WriteChar(0, 0, 'w', 1, 18);
+  letters->WriteChar(0, 4, 'w', 1, 18);
+  EXPECT_EQ(Chars(9, 4, 27, 5)[0], "      ║wwwwwwwwwww");
+  EXPECT_EQ(Chars(9, 8, 27, 9)[0], "wwwwwwwwwwwxxxwwww");
+  const Legend written = {{0x1F, 'F'}, {0x17, 'W'}, {0x4F, 'X'}, {0x08, 's'}};
+  EXPECT_EQ(Attrs(9, 4, 27, 5, written)[0], "FFFFFFFssWWWWWWWWW");
+  EXPECT_EQ(Attrs(9, 8, 27, 9, written)[0], "WWWWWWWWWWWXXXWWWW");
+  EXPECT_EQ(Chars(9, 5, 27, 8), std::vector<std::string>(chars.begin() + 1, chars.begin() + 4));
+}
+
 struct BarCase {
   int value, min, max;
   const char* vertical;
@@ -187,6 +242,111 @@ INSTANTIATE_TEST_SUITE_P(Values, FrameworkScrollBarDraw,
                                            BarCase{100, 0, 100, "▲▒▒▒▒■▼", "◄▒▒▒▒■►"},
                                            BarCase{13, 10, 14, "▲▒▒▒■▒▼", "◄▒▒▒■▒►"},
                                            BarCase{0, 0, 0, "▲▓▓▓▓▓▼", "◄▓▓▓▓▓►"}));
+
+// A colour request at the end of a view's palette: the last index maps through every owner's
+// palette to the application's; the index past it (or 0) is the error colour, CF, in its byte.
+struct PaletteEndCase {
+  const char* name;
+  TView* (*make)();  // the view asked, inserted where its owners' palettes apply
+  int app_palette;
+  std::uint16_t request;
+  std::uint16_t expected;
+};
+
+TWindow* WindowOn(int palette) {
+  auto* w = new TWindow(TRect(0, 0, 20, 8), "W", 0);
+  w->Palette = palette;
+  TProgram::DeskTop->Insert(w);
+  return w;
+}
+
+TDialog* DialogOn(int palette) {
+  auto* d = new TDialog(TRect(0, 0, 30, 10), "D");
+  d->Palette = palette;
+  TProgram::DeskTop->Insert(d);
+  return d;
+}
+
+TView* FrameOfBlueWindow() {
+  return WindowOn(wpBlueWindow)->Frame;
+}
+TView* BarOfCyanWindow() {
+  return WindowOn(wpCyanWindow)->StandardScrollBar(sbVertical);
+}
+TView* ScrollerOfGrayWindow() {
+  TWindow* w = WindowOn(wpGrayWindow);
+  auto* s = new TScroller(TRect(1, 1, 10, 5), nullptr, nullptr);
+  w->Insert(s);
+  return s;
+}
+template <int Palette>
+TView* ButtonOfDialog() {
+  auto* b = new TButton(TRect(2, 2, 12, 4), "O~K~", cmOK, bfNormal);
+  DialogOn(Palette)->Insert(b);
+  return b;
+}
+TView* PlainViewOfBlueWindow() {
+  auto* v = new TView(TRect(1, 1, 5, 2));
+  WindowOn(wpBlueWindow)->Insert(v);
+  return v;
+}
+TView* PlainViewOfProgram() {
+  auto* v = new TView(TRect(0, 1, 5, 2));
+  TProgram::Application->Insert(v);
+  return v;
+}
+TView* StatusLineOfProgram() {
+  return TProgram::StatusLine;
+}
+
+void PrintTo(const PaletteEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FrameworkPaletteEnd : public FrameworkDraw,
+                            public ::testing::WithParamInterface<PaletteEndCase> {};
+
+TEST_P(FrameworkPaletteEnd, LastIndexMapsAndThePastOneIsTheErrorColour) {
+  const PaletteEndCase& c = GetParam();
+  TView* v = c.make();
+  const int saved = TProgram::AppPalette;
+  TProgram::AppPalette = c.app_palette;
+  const std::uint16_t got = v->GetColor(c.request);
+  TProgram::AppPalette = saved;
+  EXPECT_EQ(got, c.expected) << std::hex << got;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FrameworkPaletteEnd,
+    ::testing::Values(
+        // Frame 1,1,2,2,3: its 5 is the blue window's 3, the application's 10.
+        PaletteEndCase{"FrameLast", &FrameOfBlueWindow, apColor, 5, 0x1A},
+        PaletteEndCase{"FramePast", &FrameOfBlueWindow, apColor, 6, kErrorAttr},
+        // Scroll bar 4,5,5: its 3 is the cyan window's 5, the application's 20.
+        PaletteEndCase{"BarLast", &BarOfCyanWindow, apColor, 3, 0x13},
+        PaletteEndCase{"BarPast", &BarOfCyanWindow, apColor, 4, kErrorAttr},
+        PaletteEndCase{"BarZero", &BarOfCyanWindow, apColor, 0, kErrorAttr},
+        // Both bytes of a request: the low one last, the high one past the end.
+        PaletteEndCase{"BarPair", &BarOfCyanWindow, apColor, 0x0403, 0xCF13},
+        PaletteEndCase{"ScrollerLast", &ScrollerOfGrayWindow, apColor, 2, 0x7F},
+        PaletteEndCase{"ScrollerPast", &ScrollerOfGrayWindow, apColor, 3, kErrorAttr},
+        // Button's 8 (shadow) is the dialog's 15: application 46 gray, 78 blue.
+        PaletteEndCase{"GrayButtonLast", &ButtonOfDialog<dpGrayDialog>, apColor, 8, 0x70},
+        PaletteEndCase{"BlueButtonLast", &ButtonOfDialog<dpBlueDialog>, apColor, 8, 0x10},
+        PaletteEndCase{"ButtonPast", &ButtonOfDialog<dpGrayDialog>, apColor, 9, kErrorAttr},
+        PaletteEndCase{"ButtonFar", &ButtonOfDialog<dpGrayDialog>, apColor, 255, kErrorAttr},
+        // A view without a palette asks its window's: the blue window's 8 is application 15.
+        PaletteEndCase{"WindowLast", &PlainViewOfBlueWindow, apColor, 8, 0x1F},
+        PaletteEndCase{"WindowPast", &PlainViewOfBlueWindow, apColor, 9, kErrorAttr},
+        PaletteEndCase{"StatusLast", &StatusLineOfProgram, apColor, 6, 0x24},
+        PaletteEndCase{"StatusPast", &StatusLineOfProgram, apColor, 7, kErrorAttr},
+        // Straight to the application's 135 entries, in each of its three palettes.
+        PaletteEndCase{"ColourLast", &PlainViewOfProgram, apColor, 135, 0x1E},
+        PaletteEndCase{"BlackWhiteLast", &PlainViewOfProgram, apBlackWhite, 135, 0x70},
+        PaletteEndCase{"MonochromeLast", &PlainViewOfProgram, apMonochrome, 135, 0x70},
+        PaletteEndCase{"ApplicationPast", &PlainViewOfProgram, apColor, 136, kErrorAttr},
+        PaletteEndCase{"MonochromePast", &PlainViewOfProgram, apMonochrome, 136, kErrorAttr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameworkDraw, MessageBoxOnAnEightyByTwentyFiveScreen) {
   std::vector<std::string> chars, attrs;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,137 @@ INSTANTIATE_TEST_SUITE_P(
                 cmOK}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A selectable view known by a letter.
+class Named : public TView {
+ public:
+  Named(char name, std::uint16_t options) : TView(TRect(1, 1, 3, 2)), name(name) {
+    Options |= options;
+  }
+  char name;
+};
+
+struct TabCase {
+  const char* name;
+  std::vector<std::uint16_t> keys;
+  const char* trail;  // the focused views at the start and after each key
+};
+
+void PrintTo(const TabCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FrameworkTabOrder : public ::testing::TestWithParam<TabCase> {};
+
+TEST_P(FrameworkTabOrder, FocusGoesThroughSelectableViewsInInsertionOrder) {
+  const TabCase& c = GetParam();
+  FakeDriver driver;
+  TApplication app(driver);
+  // Another window behind, whose view Tab never reaches.
+  auto* behind = new TWindow(TRect(30, 0, 50, 8), "Behind", 0);
+  behind->Insert(new Named('Z', ofSelectable));
+  TProgram::DeskTop->Insert(behind);
+  // Inserted A, x (not selectable), B (disabled), C, h (hidden), D.
+  auto* w = new TWindow(TRect(0, 0, 20, 8), "W", 0);
+  std::vector<Named*> views;
+  for (const char name : {'A', 'x', 'B', 'C', 'h', 'D'}) {
+    auto* v = new Named(name, name == 'x' ? 0 : ofSelectable);
+    if (name == 'B') v->SetState(sfDisabled, true);
+    if (name == 'h') v->State &= static_cast<std::uint16_t>(~sfVisible);
+    w->Insert(v);
+    views.push_back(v);
+  }
+  views.push_back(static_cast<Named*>(behind->Current));
+  TProgram::DeskTop->Insert(w);
+  std::string trail;
+  auto note = [&] {
+    if (!trail.empty()) trail += '|';
+    for (Named* v : views) {
+      if (v->GetState(sfFocused)) trail += v->name;
+    }
+  };
+  driver.Check(note);
+  for (const std::uint16_t key : c.keys)
+    driver.Key(key, key == kbShiftTab ? kbShift : 0).Check(note);
+  driver.Key(kbAltX);
+  app.Run();
+  EXPECT_EQ(trail, c.trail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FrameworkTabOrder,
+    ::testing::Values(
+        // The last view inserted has the focus at first.
+        TabCase{"TabWraps", {kbTab, kbTab, kbTab, kbTab, kbTab}, "D|A|C|D|A|C"},
+        TabCase{"ShiftTabGoesBack", {kbShiftTab, kbShiftTab, kbShiftTab, kbShiftTab}, "D|C|A|D|C"},
+        TabCase{"BothWays", {kbTab, kbTab, kbShiftTab, kbShiftTab, kbShiftTab}, "D|A|C|A|D|C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Notes each press of a button: '.' a single click, 'd' a double one.
+class ClickLog : public TView {
+ public:
+  ClickLog(const TRect& r, std::string& log) : TView(r), log_(log) {}
+  void HandleEvent(TEvent& event) override {
+    if (event.What != evMouseDown) return;
+    log_ += (event.Mouse.EventFlags & meDoubleClick) ? 'd' : '.';
+    ClearEvent(event);
+  }
+
+ private:
+  std::string& log_;
+};
+
+struct Press {
+  std::uint32_t after_ms;  // since the press before
+  int x = 10, y = 10;
+  std::uint8_t buttons = console::mbLeftButton;
+};
+
+struct ClickCase {
+  const char* name;
+  std::vector<Press> presses;
+  const char* log;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FrameworkClicks : public ::testing::TestWithParam<ClickCase> {};
+
+// A press within the double-click time of the one before, at its place and with its button, is a
+// double click, unless that one was a double click itself: a third click is a single one again.
+TEST_P(FrameworkClicks, DoubleClicksAndWhatFollowsThem) {
+  const ClickCase& c = GetParam();
+  FakeDriver driver;
+  std::string log;
+  std::uint32_t when = 5000;
+  for (const Press& p : c.presses) {
+    when += p.after_ms;
+    auto down = FakeDriver::Mouse(InputKind::kMouseDown, p.x, p.y, p.buttons);
+    auto up = FakeDriver::Mouse(InputKind::kMouseUp, p.x, p.y, 0);
+    down.when = when;
+    up.when = when + 10;
+    driver.Then({down, up});
+  }
+  driver.Key(kbAltX);
+  TApplication app(driver);
+  TProgram::DeskTop->Insert(new ClickLog(TProgram::DeskTop->GetExtent(), log));
+  app.Run();
+  EXPECT_EQ(log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, FrameworkClicks,
+    ::testing::Values(ClickCase{"Double", {{0}, {100}}, ".d"},
+                      ClickCase{"Triple", {{0}, {100}, {100}}, ".d."},
+                      ClickCase{"Quadruple", {{0}, {100}, {100}, {100}}, ".d.d"},
+                      ClickCase{"AtTheLimit", {{0}, {TProgram::kDoubleClickMs}}, ".d"},
+                      ClickCase{"PastTheLimit", {{0}, {TProgram::kDoubleClickMs + 1}}, ".."},
+                      ClickCase{"SlowSecondThenQuickThird", {{0}, {500}, {100}}, "..d"},
+                      ClickCase{"Elsewhere", {{0}, {100, 11, 10}}, ".."},
+                      ClickCase{"OtherButton", {{0}, {100, 10, 10, console::mbRightButton}}, ".."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FrameworkLoop, QuitEndsRunAndTheDestructorGivesTheTerminalBack) {
   FakeDriver driver;
   driver.Idle(3).Key(kbAltX);
@@ -342,6 +474,95 @@ TEST(FrameworkWindow, MouseMovesResizesZoomsAndClosesAWindow) {
   // The close icon deleted the window.
   EXPECT_EQ(TProgram::DeskTop->Subviews().size(), 1u);
 }
+
+// Clicks on the top frame row, where it is whether the window is zoomed or not: the second
+// click zooms, a third (a single click again) leaves it zoomed, a fourth unzooms.
+TEST(FrameworkWindow, ClicksOnTheTitleZoomOnEveryDoubleClick) {
+  for (int clicks = 1; clicks <= 4; ++clicks) {
+    SCOPED_TRACE(clicks);
+    FakeDriver driver;
+    TApplication app(driver);
+    auto* w = new TWindow(TRect(10, 0, 30, 7), "W", 1);
+    TProgram::DeskTop->Insert(w);
+    for (int i = 0; i < clicks; ++i) driver.Then(FakeDriver::Click(20, 1));
+    driver.Key(kbAltX);
+    app.Run();
+    const bool zoomed = clicks == 2 || clicks == 3;
+    EXPECT_EQ(w->GetBounds(), zoomed ? TRect(0, 0, 80, 23) : TRect(10, 0, 30, 7));
+  }
+}
+
+// No drag, key or owner's size takes a window below its smallest size, 16 x 6.
+struct GrowCase {
+  const char* name;
+  std::vector<std::vector<console::InputEvent>> input;
+  TRect bounds;
+};
+
+void PrintTo(const GrowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FrameworkWindowMinimum : public ::testing::TestWithParam<GrowCase> {};
+
+TEST_P(FrameworkWindowMinimum, NoResizeGoesBelowTheSmallestSize) {
+  const GrowCase& c = GetParam();
+  FakeDriver driver;
+  TApplication app(driver);
+  auto* w = new TWindow(TRect(10, 5, 30, 12), "W", 1);
+  w->GrowMode = gfGrowHiX | gfGrowHiY;
+  TProgram::DeskTop->Insert(w);
+  std::vector<TPoint> sizes;
+  for (const auto& batch : c.input) driver.Then(batch).Check([&] { sizes.push_back(w->Size); });
+  driver.Key(kbAltX);
+  app.Run();
+  for (const TPoint& s : sizes) {
+    EXPECT_GE(s.x, TWindow::MinWinSize.x);
+    EXPECT_GE(s.y, TWindow::MinWinSize.y);
+  }
+  EXPECT_EQ(w->GetBounds(), c.bounds);
+}
+
+std::vector<console::InputEvent> Drag(int x0, int y0, int x1, int y1) {
+  return {FakeDriver::Mouse(InputKind::kMouseDown, x0, y0),
+          FakeDriver::Mouse(InputKind::kMouseMove, x1, y1),
+          FakeDriver::Mouse(InputKind::kMouseUp, x1, y1, 0)};
+}
+
+std::vector<console::InputEvent> Keys(std::uint16_t code, int n, std::uint8_t modifiers = 0) {
+  return std::vector<console::InputEvent>(static_cast<std::size_t>(n),
+                                          FakeDriver::KeyEvent(code, modifiers));
+}
+
+console::InputEvent Resize(int w, int h) {
+  console::InputEvent e;
+  e.kind = InputKind::kResize;
+  e.x = w;
+  e.y = h;
+  return e;
+}
+
+// The window's bottom-right corner is at screen (29, 12).
+INSTANTIATE_TEST_SUITE_P(
+    Resizes, FrameworkWindowMinimum,
+    ::testing::Values(
+        GrowCase{"CornerToTheTopLeft", {Drag(29, 12, 0, 0)}, TRect(10, 5, 26, 11)},
+        GrowCase{"CornerNarrower", {Drag(29, 12, 20, 13)}, TRect(10, 5, 26, 13)},
+        GrowCase{"CornerShorter", {Drag(29, 12, 40, 8)}, TRect(10, 5, 41, 11)},
+        GrowCase{
+            "CornerThereAndBack", {Drag(29, 12, 0, 0), Drag(25, 11, 35, 15)}, TRect(10, 5, 36, 15)},
+        GrowCase{"ShiftArrows",
+                 {{FakeDriver::KeyEvent(kbCtrlF5)},
+                  Keys(kbLeft, 10, kbShift),
+                  Keys(kbUp, 5, kbShift),
+                  {FakeDriver::KeyEvent(kbEnter)}},
+                 TRect(10, 5, 26, 11)},
+        GrowCase{"SmallScreenAndBack", {{Resize(20, 5)}, {Resize(80, 25)}}, TRect(10, 5, 30, 12)},
+        GrowCase{"SmallerScreensThenLarger",
+                 {{Resize(50, 10)}, {Resize(30, 8)}, {Resize(1, 1)}, {Resize(100, 40)}},
+                 TRect(10, 5, 50, 27)},
+        GrowCase{"NarrowThenBack", {{Resize(66, 25)}, {Resize(80, 25)}}, TRect(10, 5, 30, 12)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameworkWindow, AWindowLargerThanTheScreenKeepsItsSizeWhenMovedAndUnzoomed) {
   FakeDriver driver;

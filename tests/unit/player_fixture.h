@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "player/interpreter.h"
 
 struct PlayerOnScreen {
@@ -28,7 +28,7 @@ struct PlayerOnScreen {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
-  console::RecordingBackend backend;
+  console::RecordingSink backend;
   console::Console console;
   player::Interpreter interpreter;
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "viewer/credits.h"
 #include "viewer/markup.h"
 
@@ -18,7 +18,7 @@ constexpr std::uint8_t kBefore = 0x1E;  // the attribute in force before the cal
 
 // The cells written from (1, 1) on, up to the cursor, as (character, attribute) pairs.
 std::vector<Cell> Written(const std::string& markup, int& col_after) {
-  console::RecordingBackend backend;
+  console::RecordingSink backend;
   console::Console con(backend, 80, 25);
   con.ConsoleAttr() = kBefore;
   WriteColourMarkup(con, ByteString(markup));
@@ -70,7 +70,7 @@ TEST(ViewerMarkup, WritesPlainRunsMarkersAndCodes) {
 }
 
 TEST(ViewerMarkup, TheBannerEndsOnTheNextLineInTheOldAttribute) {
-  console::RecordingBackend backend;
+  console::RecordingSink backend;
   console::Console con(backend, 80, 25, 5, 3);
   con.ConsoleAttr() = 0x4F;
   ByteString banner("~0A~");
@@ -87,7 +87,7 @@ TEST(ViewerMarkup, TheBannerEndsOnTheNextLineInTheOldAttribute) {
 }
 
 TEST(ViewerMarkup, ALineFeedOnTheBottomRowScrolls) {
-  console::RecordingBackend backend;
+  console::RecordingSink backend;
   console::Console con(backend, 80, 25, 1, 25);
   WriteColourMarkup(con, ByteString("~0A~last\r\n"));
   EXPECT_EQ(con.CellAt(1, 24), (Cell{'l', 0x0A}));

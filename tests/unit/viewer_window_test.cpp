@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/recording_backend.h"
+#include "console/recording_sink.h"
 #include "console/terminal_driver.h"
 #include "framework/framework.h"
 #include "support/platform.h"
@@ -161,7 +161,7 @@ class ViewerWindow : public ::testing::Test {
     HighlightPos = 1;
     ProgramParserState() = TParserState{};
   }
-  console::RecordingBackend backend;
+  console::RecordingSink backend;
 };
 
 // Hands the program the inputs, then a quiet step, and runs its loop until both are used up: the

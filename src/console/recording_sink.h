@@ -1,17 +1,17 @@
-// A back end that keeps every byte the kit sends, for tests: no terminal needed.
+// A sink that keeps every byte the kit sends, for tests: no terminal needed.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/terminal.h"
 
 namespace console {
 
-class RecordingBackend : public Backend {
+class RecordingSink : public Sink {
  public:
-  explicit RecordingBackend(bool true_color = false, bool bell = true)
+  explicit RecordingSink(bool true_color = false, bool bell = true)
       : true_color_(true_color), bell_(bell) {}
 
   void Write(std::string_view bytes) override {
@@ -21,10 +21,6 @@ class RecordingBackend : public Backend {
   bool TrueColor() const override { return true_color_; }
   bool BellAvailable() const override { return bell_; }
   void FlushInput() override { ++flushes_; }
-  void PendingCursor(int col, int row) override {
-    pending_col_ = col;
-    pending_row_ = row;
-  }
 
   void SetTrueColor(bool on) { true_color_ = on; }
   void SetBellAvailable(bool on) { bell_ = on; }
@@ -38,8 +34,6 @@ class RecordingBackend : public Backend {
     writes_.clear();
   }
   int Flushes() const { return flushes_; }
-  int PendingCol() const { return pending_col_; }
-  int PendingRow() const { return pending_row_; }
 
  private:
   bool true_color_;
@@ -47,7 +41,6 @@ class RecordingBackend : public Backend {
   std::string bytes_;
   std::vector<std::string> writes_;
   int flushes_ = 0;
-  int pending_col_ = 0, pending_row_ = 0;
 };
 
 }  // namespace console

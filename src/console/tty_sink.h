@@ -1,34 +1,33 @@
-// The back end on a real terminal: the controlling terminal (standard output when there is none).
+// The sink on a real terminal: the controlling terminal (standard output when there is none).
 #pragma once
 
 #include <string_view>
 
-#include "console/console.h"
+#include "console/terminal.h"
 
 namespace console {
 
-class TtyBackend : public Backend {
+class TtySink : public Sink {
  public:
   // Writes to fd, which the caller keeps open. The colour depth and the bell follow the
-  // environment (COLORTERM; DISPLAY and WAYLAND_DISPLAY where the bell needs a desktop).
-  explicit TtyBackend(int fd);
+  // environment (COLORTERM; DISPLAY and WAYLAND_DISPLAY when the bell needs a desktop).
+  TtySink(int fd, bool bell_needs_desktop);
+  void SetBellNeedsDesktop(bool needs);
 
   void Write(std::string_view bytes) override;
   bool TrueColor() const override { return true_color_; }
   bool BellAvailable() const override { return bell_; }
   void FlushInput() override;
-  void PendingCursor(int col, int row) override;
-  void CursorVisibility(bool visible) override;
-  void ShowCursorAtEnd() override;
-  void AlternateScreen(bool on) override;
-  bool TerminalChanged() override;
 
  private:
   int fd_;
   bool true_color_;
   bool bell_;
-  unsigned generation_;
 };
+
+// The program's terminal, made once: the controlling terminal (standard output without one), the
+// owner every console and driver of the program draws through.
+Terminal& ProgramTerminal();
 
 // Whether COLORTERM announces 24-bit colour.
 bool TrueColorAnnounced(const char* colorterm);

@@ -1,4 +1,6 @@
-#include "console/tty_backend.h"
+#include "console/tty_sink.h"
+
+#include "console/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +17,6 @@
 #include <optional>
 
 #include "console/tty_state.h"
-#include "profile.h"
 #include "support/terminate.h"
 
 namespace console {
@@ -54,23 +55,33 @@ bool QueryCursor(int fd, int& col, int& row) {
   return ParsePositionReport(std::string_view(reply, have), col, row);
 }
 
-struct ProgramConsole {
-  explicit ProgramConsole(int fd, int w, int h, int col, int row)
-      : backend(fd), console(backend, w, h, col, row) {}
-  TtyBackend backend;
-  Console console;
+struct ProgramTty {
+  ProgramTty() : sink(tty::Open(), false), terminal(sink, true) {}
+  TtySink sink;
+  Terminal terminal;
 };
+
+ProgramTty& Program() {
+  static ProgramTty program;
+  return program;
+}
 
 }  // namespace
 
-TtyBackend::TtyBackend(int fd)
-    : fd_(fd),
-      true_color_(TrueColorAnnounced(std::getenv("COLORTERM"))),
-      bell_(!profile::kBellNeedsDesktop || NonEmpty(std::getenv("DISPLAY")) ||
-            NonEmpty(std::getenv("WAYLAND_DISPLAY"))),
-      generation_(tty::Generation()) {}
+TtySink::TtySink(int fd, bool bell_needs_desktop)
+    : fd_(fd), true_color_(TrueColorAnnounced(std::getenv("COLORTERM"))) {
+  SetBellNeedsDesktop(bell_needs_desktop);
+}
 
-void TtyBackend::Write(std::string_view bytes) {
+void TtySink::SetBellNeedsDesktop(bool needs) {
+  bell_ = !needs || NonEmpty(std::getenv("DISPLAY")) || NonEmpty(std::getenv("WAYLAND_DISPLAY"));
+}
+
+Terminal& ProgramTerminal() {
+  return Program().terminal;
+}
+
+void TtySink::Write(std::string_view bytes) {
   // Not while the program is in the background: the console draws its screen again when a
   // continue gives the terminal back.
   const tty::StopsDeferred deferred;
@@ -80,31 +91,8 @@ void TtyBackend::Write(std::string_view bytes) {
     RunError(101, ImageOffset(__builtin_return_address(0)));
 }
 
-void TtyBackend::CursorVisibility(bool visible) {
-  tty::SetProgramCursorHidden(!visible);
-}
-
-void TtyBackend::ShowCursorAtEnd() {
-  tty::SetShowCursorAtEnd();
-}
-
-void TtyBackend::AlternateScreen(bool on) {
-  tty::SetAlternateScreen(on);
-}
-
-bool TtyBackend::TerminalChanged() {
-  const unsigned now = tty::Generation();
-  if (now == generation_) return false;
-  generation_ = now;
-  return true;
-}
-
-void TtyBackend::FlushInput() {
+void TtySink::FlushInput() {
   tcflush(fd_, TCIFLUSH);
-}
-
-void TtyBackend::PendingCursor(int col, int row) {
-  tty::SetPendingCursor(col, row);
 }
 
 bool TrueColorAnnounced(const char* colorterm) {
@@ -142,9 +130,9 @@ bool ParsePositionReport(std::string_view text, int& col, int& row) {
   return false;
 }
 
-Console& StartConsole(int max_width) {
-  static std::optional<ProgramConsole> program;
-  if (program) return program->console;
+Console& StartConsole(int max_width, const ConsoleRules& rules) {
+  static std::optional<Console> program;
+  if (program) return *program;
 
   const int fd = tty::Open();
   int width = 80, height = 25;
@@ -164,11 +152,12 @@ Console& StartConsole(int max_width) {
   }
 
   tty::SetAutowrapOff(true);
-  program.emplace(fd, width, height, col, row);
+  Program().sink.SetBellNeedsDesktop(rules.bell_needs_desktop);
+  program.emplace(ProgramTerminal(), width, height, col, row);
   tty::SaveInterruptAction();
-  InstallBreakHandler();
+  InstallBreakHandler(rules.break_checking);
   tty::NoteBreakAction();
-  return program->console;
+  return *program;
 }
 
 }  // namespace console
