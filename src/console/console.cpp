@@ -146,7 +146,12 @@ struct Console::State {
   // the terminal in one write.
   void Finish() {
     if (visible) enc.MoveTo(col, row);
-    if (!hold) term.Flush();
+    if (!hold && !enc.Out().empty()) {
+      term.Flush();
+      // The cells drawn are the console's, not the framework's: the next screen shown through
+      // the terminal draws everything rather than trust its record.
+      term.Invalidate();
+    }
     const bool in_place = enc.Col() == col && enc.Row() == row;
     term.PendingCursor(in_place ? 0 : col, in_place ? 0 : row);
   }

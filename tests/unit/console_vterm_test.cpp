@@ -227,5 +227,36 @@ TEST(ConsoleVterm, TheWholeWindowIsSavedOnTheAlternateScreen) {
   }
 }
 
+// The console and a whole screen shown through the same terminal: each draws right after the
+// other, where and in the colours it means, and a screen shown after the console drew replaces
+// the console's cells.
+TEST(ConsoleVterm, TheConsoleAndTheScreenDrawThroughOneTerminal) {
+  for (bool true_color : {false, true}) {
+    SCOPED_TRACE(true_color);
+    EmulatedSink sink(20, 6, true_color);
+    Terminal term(sink);
+    Console con(term, 20, 6);
+    con.ConsoleAttr() = 0x1E;
+    con.ConsoleGoto(2, 2);
+    con.ConsoleWrite("one");
+    std::vector<Cell> screen(20 * 6, Cell{'.', 0x2F});
+    screen.back() = Cell{'Z', 0x4C};
+    term.Show(screen, 20, 6, false, 0, 0);
+    con.ConsoleWrite("two");  // after "one", though the screen moved the cursor and colours
+    std::string why;
+    for (int c = 5; c <= 7; ++c) {
+      const VTermScreenCell got = sink.Cell(c, 2);
+      EXPECT_EQ(got.chars[0], static_cast<std::uint32_t>("two"[c - 5])) << c;
+      EXPECT_TRUE(SameColour(got.fg, 0x0E, true_color, why)) << why;
+      EXPECT_TRUE(SameColour(got.bg, 0x01, true_color, why)) << why;
+    }
+    EXPECT_EQ(sink.Cell(2, 2).chars[0], static_cast<std::uint32_t>('.'));
+    term.Show(screen, 20, 6, false, 0, 0);
+    for (int c = 5; c <= 7; ++c)
+      EXPECT_EQ(sink.Cell(c, 2).chars[0], static_cast<std::uint32_t>('.'));
+    EXPECT_EQ(sink.Cell(20, 6).chars[0], static_cast<std::uint32_t>('Z'));
+  }
+}
+
 }  // namespace
 }  // namespace console
