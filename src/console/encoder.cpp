@@ -3,12 +3,10 @@
 #include <charconv>
 
 #include "console/cp437.h"
+#include "support/colour_map.h"
 
 namespace console {
 namespace {
-
-// Attribute colour numbers are in the display's order; SGR 30-37 are in ANSI order.
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Rgb {
   int r, g, b;
@@ -115,7 +113,8 @@ void Encoder::AppendColour(int colour, int base) {
     out_ += ';';
     AppendNumber(out_, c.b);
   } else {
-    AppendNumber(out_, (colour & 8 ? base + 60 : base) + kAnsiOrder[colour & 7]);
+    // The colour order table is its own inverse: here it turns display order into ANSI order.
+    AppendNumber(out_, (colour & 8 ? base + 60 : base) + ColourMap[colour & 7]);
   }
 }
 

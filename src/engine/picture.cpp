@@ -8,8 +8,7 @@
 #include "engine/control_bytes.h"
 #include "engine/text_run.h"
 #include "objects/stream.h"
-#include "support/colour_map.h"
-#include "support/text.h"
+#include "support/ansi.h"
 
 namespace {
 
@@ -28,46 +27,7 @@ profile::Int Natural(std::int64_t value) {
   return static_cast<profile::Int>(value);
 }
 
-bool IsDigit(std::uint8_t ch) {
-  return ch >= '0' && ch <= '9';
-}
-
-bool IsParameterByte(std::uint8_t ch) {
-  return IsDigit(ch) || ch == ';';
-}
-
-// What one parameter of ESC [ ... m does to an attribute, for 0 to 47 except 7 (reverse video):
-// keep the bits of keep, then set those of set. A table rather than a chain of tests, since the
-// parameters come in no order a branch predictor could learn.
-struct RenditionStep {
-  std::uint8_t keep = 0xFF;
-  std::uint8_t set = 0x00;
-};
-constexpr std::array<RenditionStep, 48> kRendition = [] {
-  std::array<RenditionStep, 48> steps{};
-  steps[0] = {0x00, 0x07};  // light grey on black, no intensity, no blink
-  steps[1] = {0xFF, 0x08};  // intensity
-  steps[5] = {0xFF, 0x80};  // blink
-  for (std::size_t c = 0; c < 8; ++c) {
-    steps[30 + c] = {0xF8, ColourMap[c]};
-    steps[40 + c] = {0x8F, static_cast<std::uint8_t>((ColourMap[c] & 7) << 4)};
-  }
-  return steps;
-}();
-
-// The attribute after one parameter of ESC [ ... m; parameters without a meaning change nothing.
-std::uint8_t Rendition(std::uint8_t attr, profile::Int p) {
-  if (p == 7) return ReversedAttr(attr);
-  const auto index = static_cast<std::uint32_t>(p);
-  if (index >= kRendition.size()) return attr;
-  return static_cast<std::uint8_t>((attr & kRendition[index].keep) | kRendition[index].set);
-}
-
 }  // namespace
-
-std::uint8_t RenditionAttr(std::uint8_t attr, profile::Int parameter) {
-  return Rendition(attr, parameter);
-}
 
 TParserState& ProgramParserState() {
   static TParserState state;
@@ -80,47 +40,6 @@ void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t
     dest[2 * i] = text[i];
     dest[2 * i + 1] = attr;
   }
-}
-
-namespace {
-
-// A count parameter: missing or 0 means 1.
-profile::Int AsCount(profile::Int n) {
-  return n == 0 ? profile::Int{1} : n;
-}
-
-// Takes the parameters of a text one after another, as NextParam takes them off its front, but
-// without moving the rest of the text each time; the control functions read SeqParams this way,
-// and the sequence's end empties it anyway.
-class ParamReader {
- public:
-  explicit ParamReader(const ByteString& text) : text_(text.data(), text.size()) {}
-  explicit ParamReader(std::span<const std::uint8_t> text) : text_(text) {}
-  bool Empty() const { return position_ >= text_.size(); }
-  std::size_t Position() const { return position_; }
-  profile::Int Next() {
-    // Read modulo 2^32: a digit run of any length gives its value modulo 2^width once narrowed.
-    std::uint32_t value = 0;
-    while (position_ < text_.size() && IsDigit(text_[position_]))
-      value = value * 10 + static_cast<std::uint32_t>(text_[position_++] - '0');
-    if (position_ < text_.size()) ++position_;  // the separator
-    return static_cast<profile::Int>(value);
-  }
-  // A count: missing or 0 means 1.
-  profile::Int Count() { return AsCount(Next()); }
-
- private:
-  std::span<const std::uint8_t> text_;
-  std::size_t position_ = 0;
-};
-
-}  // namespace
-
-profile::Int NextParam(ByteString& text) {
-  ParamReader reader(text);
-  const profile::Int value = reader.Next();
-  DeleteChars(text, 1, static_cast<profile::Int>(reader.Position()));
-  return value;
 }
 
 TPicture::TPicture(TParserState& state) : state_(state) {
@@ -405,7 +324,7 @@ bool TPicture::ReadBuffer(const std::uint8_t* p, const std::uint8_t* const end, 
     // Inside a sequence: its parameters, then the byte that ends them, unless that is a line
     // end or the end-of-file mark, which the loop sees to first.
     const std::uint8_t* params_end = p;
-    while (params_end < end && IsParameterByte(*params_end)) ++params_end;
+    while (params_end < end && ansi::IsParameterByte(*params_end)) ++params_end;
     const auto count = static_cast<std::size_t>(params_end - p);
     ByteString& params = state_.SeqParams;
     if (count <= 16 && end - p >= 16 && params.size() + 16 <= ByteString::kCapacity) {
@@ -446,95 +365,35 @@ const std::uint8_t* TPicture::Ground(const std::uint8_t* p, const std::uint8_t* 
     if (p[2] == 's') {
       // The commonest sequence of all: animations pad with it, many in a row, and saving the
       // same place again changes nothing.
-      SaveCursorHere();
+      SaveCursor();
       state_.SeqParams.clear();
       p += 3;
       while (end - p >= 4 && (text_run::Load32(p) & 0xFFFFFF) == kSaveSequence) p += 3;
       continue;
     }
-    // The parameters, worked into a rendition as they go by; it is kept if the final byte is
-    // "m". Values are read modulo 2^32, as ParamReader reads them.
+    // A sequence whole in the buffer is read where it stands, its parameters straight from the
+    // buffer: the general way stores them, reads the final byte and then reads them again. They
+    // are worked into a rendition as they go by, kept if the final byte is "m", the commonest.
     const std::uint8_t* const params = p + 2;
-    const std::uint8_t* q = params;
     std::uint8_t attr = TextAttr;
-    std::uint32_t value = 0;
-    for (; q < end; ++q) {
-      const auto digit = static_cast<std::uint32_t>(*q - '0');
-      if (digit < 10) {
-        value = value * 10 + digit;
-      } else if (*q == ';') {
-        attr = Rendition(attr, static_cast<profile::Int>(value));
-        value = 0;
-      } else {
-        break;
+    const std::uint8_t* const q = ansi::Renditions<profile::Int>(attr, params, end);
+    const auto count = static_cast<std::size_t>(q - params);
+    if (q < end && count <= ByteString::kCapacity) {
+      const bool rendition = *q == 'm';
+      if (rendition) TextAttr = attr;
+      if (rendition || ansi::Dispatch(*q, *this, Params({params, count}))) {
+        state_.SeqParams.clear();  // as the sequence's end leaves it
+        p = q + 1;
+        continue;
       }
     }
-    if (q < end && *q == 'm' && q - params <= static_cast<std::ptrdiff_t>(ByteString::kCapacity)) {
-      // A trailing ";" adds no parameter; no parameters at all read as one 0.
-      if (q == params || q[-1] != ';') attr = Rendition(attr, static_cast<profile::Int>(value));
-      TextAttr = attr;
-      state_.SeqParams.clear();  // as the sequence's end leaves it
-      p = q + 1;
-      continue;
-    }
-    if (const std::uint8_t* after = QuickSequence(params, q, end)) {
-      p = after;
-      continue;
-    }
+    // Another final byte, one past the buffer or parameters that would not all be kept: the
+    // general way.
     state_.SeqParams.clear();
     state_.SeqState = 2;
     return p + 2;
   }
   return p;
-}
-
-// Complete sequences, most of what pictures are made of besides text, are read straight from the
-// buffer: the general way stores the parameters, reads the final byte and then reads the
-// parameters again. LoadFile reads ESC [ ... m itself; here are the others, with their parameters
-// from params up to p, which is the final byte. Returns the byte after the sequence, or null,
-// having changed nothing, for a sequence to be read the general way: one with another final
-// byte, one running past the buffer or one whose parameters would not all be kept.
-const std::uint8_t* TPicture::QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
-                                            const std::uint8_t* end) {
-  const auto count = static_cast<std::size_t>(p - params);
-  if (p == end || count > ByteString::kCapacity) return nullptr;
-  ParamReader reader(std::span<const std::uint8_t>(params, count));
-  switch (*p) {
-    case 's':
-      SaveCursorHere();
-      break;
-    case 'u':
-      PlaceCursor(state_.SavedX, state_.SavedY);
-      break;
-    case 'C':
-      MoveForward(reader.Count());
-      break;
-    case 'H':
-    case 'f': {
-      const profile::Int row = reader.Next();
-      MoveTo(row, reader.Next());
-      break;
-    }
-    case 'A':
-      MoveUp(reader.Count());
-      break;
-    case 'B':
-      MoveDown(reader.Count());
-      break;
-    case 'D':
-      MoveBack(reader.Count());
-      break;
-    case 'J':
-      ClearPicture();
-      break;
-    case 'K':
-      EraseToLineEnd();
-      break;
-    default:
-      return nullptr;
-  }
-  state_.SeqParams.clear();  // as the sequence's end leaves it
-  return p + 1;
 }
 
 void TPicture::InterpretByte(std::uint8_t ch) {
@@ -565,47 +424,13 @@ void TPicture::InterpretByte(std::uint8_t ch) {
 }
 
 void TPicture::SequenceByte(std::uint8_t ch) {
-  if (IsParameterByte(ch)) {
+  if (ansi::IsParameterByte(ch)) {
     state_.SeqParams.push_back(ch);  // a full parameter text drops it
     return;
   }
-  switch (ch) {
-    case 'H':
-    case 'f':
-      CursorPosition();
-      break;
-    case 'A':
-      CursorUp();
-      break;
-    case 'B':
-      CursorDown();
-      break;
-    case 'C':
-      CursorForward();
-      break;
-    case 'D':
-      CursorBack();
-      break;
-    case 'J':
-      EraseDisplay();
-      break;
-    case 'K':
-      EraseLine();
-      break;
-    case 'm':
-      SelectRendition();
-      break;
-    case 's':
-      SaveCursor();
-      break;
-    case 'u':
-      RestoreCursor();
-      break;
-    default:
-      // Not ours: the sequence ends here and the bytes after it are text again.
-      EndSequence();
-      break;
-  }
+  // A final byte we do not honour ends the sequence too: the bytes after it are text again.
+  ansi::Dispatch(ch, *this, Params(state_.SeqParams));
+  EndSequence();
 }
 
 void TPicture::EndSequence() {
@@ -615,14 +440,9 @@ void TPicture::EndSequence() {
 
 // --- The control functions --------------------------------------------------------------------
 
-void TPicture::CursorPosition() {
-  ParamReader params(state_.SeqParams);
-  const profile::Int row = params.Next();
-  MoveTo(row, params.Next());
-  EndSequence();
-}
-
-void TPicture::MoveTo(profile::Int row, profile::Int col) {
+void TPicture::CursorPosition(Params params) {
+  profile::Int row = params.Next();
+  profile::Int col = params.Next();
   if (row == 0) row = 1;
   if (col == 0) col = 1;
   if (row > kPageRows) row = kPageRows;
@@ -630,82 +450,49 @@ void TPicture::MoveTo(profile::Int row, profile::Int col) {
   PlaceCursor(col, row);
 }
 
-void TPicture::CursorUp() {
-  MoveUp(ParamReader(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveUp(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_y_} - n);
+void TPicture::CursorUp(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_y_} - params.Count());
   if (target < 1) target = 1;
   PlaceCursor(cur_x_, target);
 }
 
-void TPicture::CursorDown() {
-  MoveDown(ParamReader(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveDown(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_y_} + n);
+void TPicture::CursorDown(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_y_} + params.Count());
   if (target > kPageRows) target = kPageRows;
   PlaceCursor(cur_x_, target);
 }
 
-void TPicture::CursorForward() {
-  MoveForward(ParamReader(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveForward(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_x_} + n);
+void TPicture::CursorForward(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_x_} + params.Count());
   if (target > kPageColumns) target = 1;  // past the last column: column 1 of the same row
   PlaceCursor(target, cur_y_);
 }
 
-void TPicture::CursorBack() {
-  MoveBack(ParamReader(state_.SeqParams).Count());
-  EndSequence();
-}
-
-void TPicture::MoveBack(profile::Int n) {
-  profile::Int target = Natural(std::int64_t{cur_x_} - n);
+void TPicture::CursorBack(Params params) {
+  profile::Int target = Natural(std::int64_t{cur_x_} - params.Count());
   if (target < 1) target = 1;
   PlaceCursor(target, cur_y_);
 }
 
 void TPicture::EraseDisplay() {
   ClearPicture();
-  EndSequence();
 }
 
 void TPicture::EraseLine() {
   EraseToLineEnd();
-  EndSequence();
 }
 
-void TPicture::SelectRendition() {
-  // No parameters at all read as a single 0.
-  ParamReader params(state_.SeqParams);
-  do {
-    TextAttr = Rendition(TextAttr, params.Next());
-  } while (!params.Empty());
-  EndSequence();
+void TPicture::SelectRendition(Params params) {
+  TextAttr = ansi::SelectRendition(TextAttr, params);
 }
 
 void TPicture::SaveCursor() {
-  SaveCursorHere();
-  EndSequence();
-}
-
-void TPicture::SaveCursorHere() {
   state_.SavedX = static_cast<std::uint8_t>(cur_x_);
   state_.SavedY = static_cast<std::uint8_t>(cur_y_);
 }
 
 void TPicture::RestoreCursor() {
   PlaceCursor(state_.SavedX, state_.SavedY);
-  EndSequence();
 }
 
 void TPicture::Tab() {

@@ -11,6 +11,7 @@
 #include "engine/line_collection.h"
 #include "engine/text_run.h"
 #include "profile.h"
+#include "support/ansi.h"
 #include "support/bytestring.h"
 
 // The escape-sequence parser's state and the saved cursor. The program has one (the parser state
@@ -27,14 +28,6 @@ TParserState& ProgramParserState();
 // Stores text as consecutive cells (character, attr) from the start of dest; cells that would not
 // fit in dest are left out.
 void PutCells(std::span<std::uint8_t> dest, const ByteString& text, std::uint8_t attr);
-
-// Removes the first parameter and its ";" from the front of text and returns its decimal value
-// (0 when it is empty), narrowed to the natural integer. Long digit runs are read modulo 2^32
-// before that narrowing, so every length reads as the decimal value modulo 2^width.
-profile::Int NextParam(ByteString& text);
-
-// The attribute after one parameter of ESC [ ... m; parameters without a meaning change nothing.
-std::uint8_t RenditionAttr(std::uint8_t attr, profile::Int parameter);
 
 class TPicture {
  public:
@@ -78,17 +71,19 @@ class TPicture {
   void SequenceByte(std::uint8_t ch);
   void EndSequence();
 
-  // The control functions: each reads its parameters from SeqParams and ends the sequence.
-  void CursorPosition();   // ESC [ row ; col H (and f)
-  void CursorUp();         // ESC [ n A
-  void CursorDown();       // ESC [ n B
-  void CursorForward();    // ESC [ n C
-  void CursorBack();       // ESC [ n D
-  void EraseDisplay();     // ESC [ J
-  void EraseLine();        // ESC [ K
-  void SelectRendition();  // ESC [ ... m
-  void SaveCursor();       // ESC [ s
-  void RestoreCursor();    // ESC [ u
+  // The control functions, as ansi::Dispatch calls them with the sequence's parameters; the
+  // sequence's end is the caller's.
+  using Params = ansi::ParamReader<profile::Int>;
+  void CursorPosition(Params params);   // ESC [ row ; col H (and f)
+  void CursorUp(Params params);         // ESC [ n A
+  void CursorDown(Params params);       // ESC [ n B
+  void CursorForward(Params params);    // ESC [ n C
+  void CursorBack(Params params);       // ESC [ n D
+  void EraseDisplay();                  // ESC [ J
+  void EraseLine();                     // ESC [ K
+  void SelectRendition(Params params);  // ESC [ ... m
+  void SaveCursor();                    // ESC [ s
+  void RestoreCursor();                 // ESC [ u
   // The single control bytes TAB and FF.
   void Tab();
   void FormFeed();
@@ -109,16 +104,6 @@ class TPicture {
   // Reads a buffer's bytes on from where the last buffer ended; false at the end-of-file mark.
   bool ReadBuffer(const std::uint8_t* p, const std::uint8_t* end, bool& line_end);
   const std::uint8_t* Ground(const std::uint8_t* p, const std::uint8_t* end, bool& line_end);
-  const std::uint8_t* QuickSequence(const std::uint8_t* params, const std::uint8_t* p,
-                                    const std::uint8_t* end);
-  // The control functions' work, from parameter values already read (a count already at least
-  // 1 for a missing or 0 parameter).
-  void MoveTo(profile::Int row, profile::Int col);
-  void MoveUp(profile::Int n);
-  void MoveDown(profile::Int n);
-  void MoveForward(profile::Int n);
-  void MoveBack(profile::Int n);
-  void SaveCursorHere();
   // Writes count characters as WriteChar would one by one; readable bytes from chars on may be
   // read (readable >= count).
   void WriteRun(const std::uint8_t* chars, std::size_t count, std::size_t readable) {

@@ -4,12 +4,10 @@
 #include <charconv>
 
 #include "console/cp437.h"
+#include "support/colour_map.h"
 
 namespace formats {
 namespace {
-
-// Attribute colour numbers are in the display's order; SGR 30-37 are in ANSI order.
-constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsBlank(std::uint8_t ch) {
   return ch == 0x20 || ch == 0x00 || ch == 0xFF;
@@ -99,7 +97,8 @@ class SgrWriter {
   void Colour(int colour, unsigned base, std::string& out) const {
     switch (depth_) {
       case ColourDepth::k16:
-        AppendNumber(out, base + (colour >= 8 ? 60 : 0) + kAnsiOrder[colour & 7]);
+        // The colour order table is its own inverse: display order to ANSI order.
+        AppendNumber(out, base + (colour >= 8 ? 60 : 0) + ColourMap[colour & 7]);
         return;
       case ColourDepth::k256:
         AppendNumber(out, base + 8);

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "engine/control_bytes.h"
-#include "engine/picture.h"
+#include "profile.h"
+#include "support/ansi.h"
 #include "support/bytestring.h"
 
 namespace formats {
@@ -17,13 +18,7 @@ profile::Int Natural(std::int64_t value) {
   return static_cast<profile::Int>(value);
 }
 
-bool IsParameterByte(std::uint8_t ch) {
-  return (ch >= '0' && ch <= '9') || ch == ';';
-}
-
-profile::Int AsCount(profile::Int n) {
-  return n == 0 ? profile::Int{1} : n;
-}
+using Params = ansi::ParamReader<profile::Int>;
 
 // The picture as the engine keeps it: rows of cells of their own length each, so that a blank
 // past a row's end takes the fill attribute the picture ends with.
@@ -59,6 +54,45 @@ class WidePicture {
     }
   }
 
+  // The controls, as ansi::Dispatch calls them: the engine's, with the width as the margin.
+  void CursorPosition(Params params) {
+    profile::Int row = params.Next();
+    profile::Int col = params.Next();
+    if (row == 0) row = 1;
+    if (col == 0) col = 1;
+    if (row > kPageRows) row = kPageRows;
+    if (col > width_) col = width_;
+    PlaceCursor(col, row);
+  }
+  void CursorUp(Params params) {
+    const profile::Int target = Natural(std::int64_t{y_} - params.Count());
+    PlaceCursor(x_, std::max<profile::Int>(target, 1));
+  }
+  void CursorDown(Params params) {
+    const profile::Int target = Natural(std::int64_t{y_} + params.Count());
+    PlaceCursor(x_, std::min<profile::Int>(target, kPageRows));
+  }
+  void CursorForward(Params params) {
+    const profile::Int target = Natural(std::int64_t{x_} + params.Count());
+    PlaceCursor(target > width_ ? 1 : target, y_);
+  }
+  void CursorBack(Params params) {
+    const profile::Int target = Natural(std::int64_t{x_} - params.Count());
+    PlaceCursor(std::max<profile::Int>(target, 1), y_);
+  }
+  void EraseDisplay() { ClearPicture(); }
+  void EraseLine() {
+    auto& row = rows_[static_cast<std::size_t>(y_ - 1)];
+    const auto keep = static_cast<std::size_t>(x_ - 1) * 2;
+    if (row.size() > keep) row.resize(keep);
+  }
+  void SelectRendition(Params params) { attr_ = ansi::SelectRendition(attr_, params); }
+  void SaveCursor() {
+    saved_x_ = x_;
+    saved_y_ = static_cast<std::uint8_t>(y_);
+  }
+  void RestoreCursor() { PlaceCursor(saved_x_, saved_y_); }
+
  private:
   void InterpretByte(std::uint8_t ch) {
     switch (state_) {
@@ -83,70 +117,13 @@ class WidePicture {
   }
 
   void SequenceByte(std::uint8_t ch) {
-    if (IsParameterByte(ch)) {
+    if (ansi::IsParameterByte(ch)) {
       params_.push_back(ch);  // a full parameter text drops it
       return;
     }
-    ByteString params = params_;
+    ansi::Dispatch(ch, *this, Params(params_));  // not ours: the bytes after it are text again
     state_ = 0;
     params_.clear();
-    switch (ch) {
-      case 'H':
-      case 'f': {
-        profile::Int row = NextParam(params);
-        profile::Int col = NextParam(params);
-        if (row == 0) row = 1;
-        if (col == 0) col = 1;
-        if (row > kPageRows) row = kPageRows;
-        if (col > width_) col = width_;
-        PlaceCursor(col, row);
-        break;
-      }
-      case 'A': {
-        profile::Int target = Natural(std::int64_t{y_} - AsCount(NextParam(params)));
-        PlaceCursor(x_, std::max<profile::Int>(target, 1));
-        break;
-      }
-      case 'B': {
-        profile::Int target = Natural(std::int64_t{y_} + AsCount(NextParam(params)));
-        PlaceCursor(x_, std::min<profile::Int>(target, kPageRows));
-        break;
-      }
-      case 'C': {
-        profile::Int target = Natural(std::int64_t{x_} + AsCount(NextParam(params)));
-        PlaceCursor(target > width_ ? 1 : target, y_);
-        break;
-      }
-      case 'D': {
-        profile::Int target = Natural(std::int64_t{x_} - AsCount(NextParam(params)));
-        PlaceCursor(std::max<profile::Int>(target, 1), y_);
-        break;
-      }
-      case 'J':
-        ClearPicture();
-        break;
-      case 'K': {
-        auto& row = rows_[static_cast<std::size_t>(y_ - 1)];
-        const auto keep = static_cast<std::size_t>(x_ - 1) * 2;
-        if (row.size() > keep) row.resize(keep);
-        break;
-      }
-      case 'm':
-        // No parameters at all read as a single 0.
-        do {
-          attr_ = RenditionAttr(attr_, NextParam(params));
-        } while (!params.empty());
-        break;
-      case 's':
-        saved_x_ = x_;
-        saved_y_ = static_cast<std::uint8_t>(y_);
-        break;
-      case 'u':
-        PlaceCursor(saved_x_, saved_y_);
-        break;
-      default:
-        break;  // not ours: the bytes after it are text again
-    }
   }
 
   void ClearPicture() {

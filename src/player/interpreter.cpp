@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/colour_map.h"
+#include "support/ansi.h"
 
 namespace player {
 
@@ -15,10 +15,6 @@ constexpr std::uint8_t kFormFeed = 0x0C;
 // Sums and differences of columns and rows wrap in the natural integer's width.
 profile::Int Wrap(std::int64_t value) {
   return static_cast<profile::Int>(value);
-}
-
-bool IsParamByte(std::uint8_t b) {
-  return (b >= '0' && b <= '9') || b == ';';
 }
 
 }  // namespace
@@ -52,66 +48,13 @@ void Interpreter::PlayByte(std::uint8_t b) {
 }
 
 void Interpreter::ControlByte(std::uint8_t b) {
-  if (IsParamByte(b)) {
+  if (ansi::IsParameterByte(b)) {
     play_params_.push_back(b);  // past 255 characters the byte is dropped
     return;
   }
-  switch (b) {
-    case 'H':
-    case 'f':
-      CursorPosition();
-      break;
-    case 'A':
-      CursorUp();
-      break;
-    case 'B':
-      CursorDown();
-      break;
-    case 'C':
-      CursorForward();
-      break;
-    case 'D':
-      CursorBack();
-      break;
-    case 'J':
-      console_.ConsoleClear();
-      break;
-    case 'K':
-      console_.ConsoleClearEol();
-      break;
-    case 'm':
-      SelectGraphicRendition();
-      break;
-    case 's':
-      saved_col_ = console_.ConsoleCol();
-      saved_row_ = console_.ConsoleRow();
-      break;
-    case 'u':
-      console_.ConsoleGoto(saved_col_, saved_row_);
-      break;
-    default:
-      break;  // an unknown final or a byte that breaks the sequence off
-  }
+  // An unknown final or a byte that breaks the sequence off ends it too.
+  ansi::Dispatch(b, *this, Params(play_params_));
   EndControl();
-}
-
-profile::Int Interpreter::TakeParam() {
-  const std::size_t size = play_params_.size();
-  std::size_t digits = 0;
-  while (digits < size && play_params_[digits] != ';') ++digits;
-  // Accumulated modulo 2^32, so digits beyond what the width holds wrap instead of overflowing;
-  // the narrowing then keeps the value modulo the natural integer's width.
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < digits; ++i) value = value * 10 + (play_params_[i] - '0');
-  const std::size_t taken = digits < size ? digits + 1 : size;  // the ";" goes with its digits
-  std::copy(play_params_.begin() + taken, play_params_.end(), play_params_.data());
-  play_params_.set_size(size - taken);
-  return static_cast<profile::Int>(value);
-}
-
-profile::Int Interpreter::TakeCount() {
-  const profile::Int n = TakeParam();
-  return n == 0 ? profile::Int{1} : n;
 }
 
 void Interpreter::EndControl() {
@@ -119,9 +62,9 @@ void Interpreter::EndControl() {
   play_params_.clear();
 }
 
-void Interpreter::CursorPosition() {
-  profile::Int row = TakeParam();
-  profile::Int col = TakeParam();
+void Interpreter::CursorPosition(Params params) {
+  profile::Int row = params.Next();
+  profile::Int col = params.Next();
   if (row == 0) row = 1;
   if (row > kArtRows) row = kArtRows;
   if (col == 0) col = 1;
@@ -129,49 +72,52 @@ void Interpreter::CursorPosition() {
   Goto(col, row);
 }
 
-void Interpreter::CursorUp() {
-  const profile::Int row =
-      std::max<profile::Int>(Wrap(std::int64_t{console_.ConsoleRow()} - TakeCount()), 1);
+void Interpreter::CursorUp(Params params) {
+  const profile::Int n = params.Count();
+  const profile::Int row = std::max<profile::Int>(Wrap(std::int64_t{console_.ConsoleRow()} - n), 1);
   Goto(console_.ConsoleCol(), row);
 }
 
-void Interpreter::CursorDown() {
+void Interpreter::CursorDown(Params params) {
+  const profile::Int n = params.Count();
   const profile::Int row =
-      std::min<profile::Int>(Wrap(std::int64_t{console_.ConsoleRow()} + TakeCount()), kArtRows);
+      std::min<profile::Int>(Wrap(std::int64_t{console_.ConsoleRow()} + n), kArtRows);
   Goto(console_.ConsoleCol(), row);
 }
 
-void Interpreter::CursorForward() {
-  profile::Int col = Wrap(std::int64_t{console_.ConsoleCol()} + TakeCount());
+void Interpreter::CursorForward(Params params) {
+  const profile::Int n = params.Count();
+  profile::Int col = Wrap(std::int64_t{console_.ConsoleCol()} + n);
   if (col > kArtColumns) col = 1;  // off the right edge: back to the row's first column
   Goto(col, console_.ConsoleRow());
 }
 
-void Interpreter::CursorBack() {
-  const profile::Int col =
-      std::max<profile::Int>(Wrap(std::int64_t{console_.ConsoleCol()} - TakeCount()), 1);
+void Interpreter::CursorBack(Params params) {
+  const profile::Int n = params.Count();
+  const profile::Int col = std::max<profile::Int>(Wrap(std::int64_t{console_.ConsoleCol()} - n), 1);
   Goto(col, console_.ConsoleRow());
 }
 
-void Interpreter::SelectGraphicRendition() {
-  if (play_params_.empty()) play_params_.push_back('0');
+void Interpreter::EraseDisplay() {
+  console_.ConsoleClear();
+}
+
+void Interpreter::EraseLine() {
+  console_.ConsoleClearEol();
+}
+
+void Interpreter::SelectRendition(Params params) {
   std::uint8_t& attr = console_.ConsoleAttr();
-  while (!play_params_.empty()) {
-    const profile::Int v = TakeParam();
-    if (v == 0) {
-      attr = 0x07;
-    } else if (v == 1) {
-      attr |= 0x08;
-    } else if (v == 5) {
-      attr |= 0x80;
-    } else if (v == 7) {
-      attr = ReversedAttr(attr);
-    } else if (v >= 30 && v <= 37) {
-      attr = static_cast<std::uint8_t>((attr & ~0x07) | ColourMap[v - 30]);
-    } else if (v >= 40 && v <= 47) {
-      attr = static_cast<std::uint8_t>((attr & ~0x70) | (ColourMap[v - 40] << 4));
-    }
-  }
+  attr = ansi::SelectRendition(attr, params);
+}
+
+void Interpreter::SaveCursor() {
+  saved_col_ = console_.ConsoleCol();
+  saved_row_ = console_.ConsoleRow();
+}
+
+void Interpreter::RestoreCursor() {
+  console_.ConsoleGoto(saved_col_, saved_row_);
 }
 
 void Interpreter::TabStep() {

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "profile.h"
+#include "support/ansi.h"
 #include "support/bytestring.h"
 
 namespace player {
@@ -28,20 +29,23 @@ class Interpreter {
   std::uint8_t SavedCol() const { return saved_col_; }
   std::uint8_t SavedRow() const { return saved_row_; }
 
+  // The controls, as ansi::Dispatch calls them with the sequence's parameters.
+  using Params = ansi::ParamReader<profile::Int>;
+  void CursorPosition(Params params);
+  void CursorUp(Params params);
+  void CursorDown(Params params);
+  void CursorForward(Params params);
+  void CursorBack(Params params);
+  void EraseDisplay();
+  void EraseLine();
+  void SelectRendition(Params params);
+  void SaveCursor();
+  void RestoreCursor();
+
  private:
   void ControlByte(std::uint8_t b);
-  // Removes the first parameter and answers its value (0 when it is missing).
-  profile::Int TakeParam();
-  // A count parameter: missing or 0 means 1.
-  profile::Int TakeCount();
   void EndControl();
 
-  void CursorPosition();
-  void CursorUp();
-  void CursorDown();
-  void CursorForward();
-  void CursorBack();
-  void SelectGraphicRendition();
   void TabStep();
   // Columns and rows reach the console as their low 8 bits.
   void Goto(profile::Int col, profile::Int row);

@@ -6,6 +6,7 @@
 
 #include "../unit/dump_runner.h"
 #include "../unit/picture_fixture.h"
+#include "support/ansi.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ TEST(Engine16, ParametersAreReadModulo65536AsSigned) {
                         {"00000000065538", 2},
                         {"99999999999999999999", -1}};  // 10^20 - 1 = -1 modulo 2^16
   for (const Case& c : cases) {
-    ByteString text(c.text);
-    EXPECT_EQ(NextParam(text), c.value) << c.text;
+    const ByteString text(c.text);
+    EXPECT_EQ(ansi::ParamReader<profile::Int>(text).Next(), c.value) << c.text;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../unit/picture_fixture.h"
+#include "support/ansi.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ TEST(Engine32, ParametersAreReadModulo2To32AsSigned) {
                         {"4294967298", 2},
                         {"99999999999999999999", 1661992959}};  // 10^20 - 1 modulo 2^32
   for (const Case& c : cases) {
-    ByteString text(c.text);
-    EXPECT_EQ(NextParam(text), c.value) << c.text;
+    const ByteString text(c.text);
+    EXPECT_EQ(ansi::ParamReader<profile::Int>(text).Next(), c.value) << c.text;
   }
 }
 

@@ -118,42 +118,15 @@ TEST(LoadAnsi, TheWideReaderAt80ColumnsIsTheEngine) {
 }
 
 TEST(LoadAnsi, TheWideReaderAt80ColumnsIsTheEngineOnRandomArt) {
-  const std::string pieces[] = {"\x1b",
-                                "[",
-                                "\x1b[",
-                                "0",
-                                "1",
-                                "7",
-                                "25",
-                                "99",
-                                ";",
-                                "m",
-                                "H",
-                                "A",
-                                "B",
-                                "C",
-                                "D",
-                                "J",
-                                "K",
-                                "s",
-                                "u",
-                                "f",
-                                "x",
-                                "\r",
-                                "\n",
-                                "\t",
-                                "\f",
-                                "\xdb\xb1",
-                                "text",
-                                "\x1b[40C",
-                                "\x1b[1;33;44m",
-                                "\x1b[2J",
-                                "\x1b[5A",
-                                "\x1b[12;40H",
-                                "\x1b[;5f",
-                                "\x1b[K",
-                                "\x1b[70000A",
-                                "\x1b[4294967297C"};
+  const std::string pieces[] = {
+      "\x1b", "[", "\x1b[", "0", "1", "7", "25", "99", ";", "m", "H", "A", "B", "C", "D", "J", "K",
+      "s", "u", "f", "x", "\r", "\n", "\t", "\f", "\xdb\xb1", "text", "\x1b[40C", "\x1b[1;33;44m",
+      "\x1b[2J", "\x1b[5A", "\x1b[12;40H", "\x1b[;5f", "\x1b[K", "\x1b[70000A", "\x1b[4294967297C",
+      ";;;", "\x1b[;;;1;;m", "\x1b[00000000000000000000000000044m", "\x1b[65566;65578m",
+      // 10^32 is a multiple of 2^32: this reads as 7.
+      "\x1b[" + std::string(40, '9') + std::string(30, '0') + "07A",
+      // Past the 255 bytes a sequence keeps.
+      "\x1b[" + std::string(300, '7') + ";5m"};
   for (unsigned seed = 1; seed <= 30; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);

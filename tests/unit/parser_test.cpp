@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_fixture.h"
+#include "support/ansi.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(InterpretByte, KeepsOnlyParameterBytesAndTheStateBetweenCalls) {
   EXPECT_EQ(AllRows(f.picture), (std::vector<std::string>{"", ""}));
 }
 
-TEST(NextParam, TakesOneParameterAndItsSeparatorFromTheFront) {
+TEST(ParamReader, TakesOneParameterAndItsSeparatorAtATime) {
   struct Case {
     const char* text;
     std::vector<int> values;
@@ -133,11 +134,12 @@ TEST(NextParam, TakesOneParameterAndItsSeparatorFromTheFront) {
       {"25;80", {25, 80}},
   };
   for (const Case& c : cases) {
-    ByteString text(c.text);
+    const ByteString text(c.text);
+    ansi::ParamReader<profile::Int> params(text);
     std::vector<int> values;
     do {
-      values.push_back(NextParam(text));
-    } while (!text.empty());
+      values.push_back(params.Next());
+    } while (!params.Empty());
     EXPECT_EQ(values, c.values) << '"' << c.text << '"';
   }
 }
