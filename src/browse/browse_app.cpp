@@ -60,6 +60,12 @@ TBrowseScreen::~TBrowseScreen() {
   console_.ConsoleGoto(col_, row_);
 }
 
+void TBrowseScreen::FollowShell(int col, int row) {
+  col_ = std::min(col, console_.Width());
+  row_ = std::min(row, console_.Height());
+  console_.ForgetMainScreen();
+}
+
 BrowseLayout BrowseLayout::For(TPoint d) {
   BrowseLayout l;
   if (d.x >= 100) {
@@ -132,7 +138,11 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
   if (show_file) ShowFull();
 }
 
-TBrowseApp::~TBrowseApp() = default;
+TBrowseApp::~TBrowseApp() {
+  // The driver goes first, so an answer to the cursor query of a resume is in.
+  Driver().Shutdown();
+  if (int col, row; Driver().MainCursor(col, row)) FollowShell(col, row);
+}
 
 void TBrowseApp::ChangeBounds(const TRect& bounds) {
   TApplication::ChangeBounds(bounds);

@@ -30,6 +30,9 @@ class TBrowseScreen {
   ~TBrowseScreen();
   TBrowseScreen(const TBrowseScreen&) = delete;
   TBrowseScreen& operator=(const TBrowseScreen&) = delete;
+  // The shell wrote on its screen while the program was stopped: give back that screen as it is
+  // and the cursor where the shell left it (1-based), not what was saved at the start.
+  void FollowShell(int col, int row);
 
  private:
   console::Console& console_;

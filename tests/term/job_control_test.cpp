@@ -331,5 +331,38 @@ TEST(JobControl, TheBannerFollowsWhatTheShellWroteDuringAStop) {
   fs::remove_all(dir);
 }
 
+TEST(JobControl, TheBrowserGivesBackTheScreenTheShellWroteDuringAStop) {
+  const fs::path dir = fs::temp_directory_path() / ("quire-fg-browse-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(std::system(("printf 'art' > " + (dir / "marker.ans").string()).c_str()), 0);
+  Shell sh = StartShell({QUIRE_BROWSE, dir.string()}, 80, 25);
+  ASSERT_GT(sh.pid, 0);
+  Terminal terminal(80, 25);
+  for (int i = 1; i <= 3; ++i) terminal.Feed("$ line " + std::to_string(i) + "\r\n");
+  std::string output, status;
+  auto shows_list = [&] { return terminal.Find("marker.ans").has_value(); };
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_list)) << terminal.Dump();
+
+  (void)!write(sh.master, "\x1a", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
+  (void)!write(sh.control_write, "c", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output,
+                        [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_list)) << terminal.Dump();
+  (void)!write(sh.master, "\x1b", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
+  EXPECT_EQ(status, std::string("srx\0", 4));
+  // The exit can be told before all that the browser wrote has been read from the terminal.
+  PumpUntil(sh, terminal, output, [&] { return AutowrapAfter(output); });
+  EXPECT_EQ(terminal.RowText(1), "$ fg") << terminal.Dump();
+  EXPECT_EQ(terminal.CursorRow(), 2);
+  EXPECT_EQ(terminal.CursorCol(), 1);
+  for (int r = 2; r <= 25; ++r) EXPECT_EQ(terminal.RowText(r), "") << r;
+
+  waitpid(sh.pid, nullptr, 0);
+  for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace term
