@@ -6,19 +6,6 @@
 #include "support/colour_map.h"
 
 namespace console {
-namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kVga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-}  // namespace
 
 void Encoder::AppendNumber(std::string& out, int n) {
   char buf[12];
@@ -104,14 +91,14 @@ void Encoder::MoveToRow(int r) {
 // the bright colours sit 60 above.
 void Encoder::AppendColour(int colour, int base) {
   if (true_color_) {
-    const Rgb& c = kVga[colour];
+    const std::uint32_t rgb = kVgaPalette[static_cast<std::size_t>(colour)];
     AppendNumber(out_, base + 8);
     out_ += ";2;";
-    AppendNumber(out_, c.r);
+    AppendNumber(out_, static_cast<int>(rgb >> 16));
     out_ += ';';
-    AppendNumber(out_, c.g);
+    AppendNumber(out_, static_cast<int>((rgb >> 8) & 0xFF));
     out_ += ';';
-    AppendNumber(out_, c.b);
+    AppendNumber(out_, static_cast<int>(rgb & 0xFF));
   } else {
     // The colour order table is its own inverse: here it turns display order into ANSI order.
     AppendNumber(out_, (colour & 8 ? base + 60 : base) + ColourMap[colour & 7]);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -66,13 +65,8 @@ void TtyDriver::Start() {
 }
 
 bool TtyDriver::ReadSize() {
-  int w = 80, h = 25;
-  struct winsize ws {};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    w = ws.ws_col;
-    h = ws.ws_row;
-  }
-  tty::ClampSize(w, h);
+  int w, h;
+  tty::WindowSize(fd_, w, h);
   const bool changed = w != width_ || h != height_;
   width_ = w;
   height_ = h;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -135,13 +134,8 @@ Console& StartConsole(int max_width, const ConsoleRules& rules) {
   if (program) return *program;
 
   const int fd = tty::Open();
-  int width = 80, height = 25;
-  struct winsize ws {};
-  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    width = ws.ws_col;
-    height = ws.ws_row;
-  }
-  tty::ClampSize(width, height);
+  int width, height;
+  tty::WindowSize(fd, width, height);
   if (max_width > 0) width = std::min(width, max_width);
 
   int col = 1, row = 1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -198,7 +199,14 @@ bool Controlling() {
   return controlling;
 }
 
-void ClampSize(int& width, int& height) {
+void WindowSize(int terminal_fd, int& width, int& height) {
+  width = 80;
+  height = 25;
+  struct winsize ws {};
+  if (ioctl(terminal_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    width = ws.ws_col;
+    height = ws.ws_row;
+  }
   width = width < 1 ? 1 : width > kMaxSide ? kMaxSide : width;
   height = height < 1 ? 1 : height > kMaxSide ? kMaxSide : height;
 }

@@ -27,7 +27,8 @@ bool Controlling();
 // tens of thousands) is clamped to it, so a screen's cell count stays far inside an int and its
 // buffers inside memory.
 inline constexpr int kMaxSide = 2048;
-void ClampSize(int& width, int& height);
+// The terminal's size in cells, 80x25 when it does not say, each side clamped to 1..kMaxSide.
+void WindowSize(int terminal_fd, int& width, int& height);
 
 enum class InputMode { kAsFound, kQuiet, kRaw };
 // kQuiet: no echo, no line input (typed keys never land on the picture); kRaw: besides, every

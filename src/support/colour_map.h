@@ -16,6 +16,12 @@ static_assert([] {
   return true;
 }());
 
+// The VGA palette's 16 colours as 0xRRGGBB, in the display's colour order: what true-colour
+// output and the converted pictures show.
+inline constexpr std::array<std::uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
 // Reverse video: the intensity is lost, foreground and background swap, blink stays. Applied
 // twice it gives back the colours, without the intensity.
 constexpr std::uint8_t ReversedAttr(std::uint8_t attr) {
