@@ -28,7 +28,7 @@ Playback::Playback(std::vector<std::uint8_t> bytes, int width, int height, std::
     : bytes_(std::move(bytes)), clock_(std::move(clock)), baud_(baud) {
   const std::size_t played = PlayedBytes(bytes_).size();
   bytes_.resize(played);
-  console_ = std::make_unique<console::Console>(backend_, std::max(1, width), std::max(1, height));
+  console_ = std::make_unique<console::Console>(sink_, std::max(1, width), std::max(1, height));
   // A fresh console as quire-play leaves it for each file: light grey, cleared, cursor hidden.
   console_->ConsoleAttr() = 0x07;
   console_->ConsoleClear();

@@ -62,7 +62,7 @@ class Playback {
 
   std::vector<std::uint8_t> bytes_;
   Clock clock_;
-  Discard backend_;
+  Discard sink_;
   std::unique_ptr<console::Console> console_;
   std::unique_ptr<player::Interpreter> interpreter_;
   std::uint32_t baud_;

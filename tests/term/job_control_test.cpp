@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -277,6 +278,23 @@ TEST(JobControl, TheViewerInTheBackgroundLeavesTheTerminalAlone) {
 // Ctrl-Z, fg, Esc in the viewer: the shell wrote while the viewer was stopped, so the cursor and
 // the screen found at start are no longer the shell's. The banner goes on the row after the
 // shell's last line, where its next prompt follows, and no old text is left under it.
+// Shows the program, stops it with Ctrl-Z, brings it back with fg (the shell writing its stop
+// text meanwhile), waits until it shows again and ends it with Esc; output holds all it wrote.
+void StopFgThenEsc(const Shell& sh, Terminal& terminal, std::string& output,
+                   const std::function<bool()>& shown) {
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, shown)) << terminal.Dump();
+  std::string status;
+  (void)!write(sh.master, "\x1a", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
+  (void)!write(sh.control_write, "c", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output,
+                        [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, shown)) << terminal.Dump();
+  (void)!write(sh.master, "\x1b", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
+  EXPECT_EQ(status, std::string("srx\0", 4));
+}
+
 TEST(JobControl, TheBannerFollowsWhatTheShellWroteDuringAStop) {
   const fs::path dir = fs::temp_directory_path() / ("quire-fg-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -301,20 +319,9 @@ TEST(JobControl, TheBannerFollowsWhatTheShellWroteDuringAStop) {
     ASSERT_GT(sh.pid, 0);
     Terminal terminal(80, 25);
     for (int i = 1; i <= c.shell_lines; ++i) terminal.Feed("$ line " + std::to_string(i) + "\r\n");
-    std::string output, status;
-    auto shows_marker = [&] { return terminal.Find("MARKER").has_value(); };
-    ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_marker)) << terminal.Dump();
-
-    (void)!write(sh.master, "\x1a", 1);
-    ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
-    (void)!write(sh.control_write, "c", 1);
-    ASSERT_TRUE(PumpUntil(sh, terminal, output,
-                          [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
-    ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_marker)) << terminal.Dump();
-    (void)!write(sh.master, "\x1b", 1);
-    ASSERT_TRUE(
-        PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
-    EXPECT_EQ(status, std::string("srx\0", 4));
+    std::string output;
+    StopFgThenEsc(sh, terminal, output, [&] { return terminal.Find("MARKER").has_value(); });
+    if (HasFatalFailure()) return;
     const std::string banner = "[ quire - a full-screen ANSI viewer ]";
     // The exit can be told before all that the viewer wrote has been read from the terminal.
     PumpUntil(sh, terminal, output,
@@ -339,19 +346,9 @@ TEST(JobControl, TheBrowserGivesBackTheScreenTheShellWroteDuringAStop) {
   ASSERT_GT(sh.pid, 0);
   Terminal terminal(80, 25);
   for (int i = 1; i <= 3; ++i) terminal.Feed("$ line " + std::to_string(i) + "\r\n");
-  std::string output, status;
-  auto shows_list = [&] { return terminal.Find("marker.ans").has_value(); };
-  ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_list)) << terminal.Dump();
-
-  (void)!write(sh.master, "\x1a", 1);
-  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
-  (void)!write(sh.control_write, "c", 1);
-  ASSERT_TRUE(PumpUntil(sh, terminal, output,
-                        [&] { return ReadStatus(sh, status) == "sr" && Raw(sh.slave); }));
-  ASSERT_TRUE(PumpUntil(sh, terminal, output, shows_list)) << terminal.Dump();
-  (void)!write(sh.master, "\x1b", 1);
-  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
-  EXPECT_EQ(status, std::string("srx\0", 4));
+  std::string output;
+  StopFgThenEsc(sh, terminal, output, [&] { return terminal.Find("marker.ans").has_value(); });
+  if (HasFatalFailure()) return;
   // The exit can be told before all that the browser wrote has been read from the terminal.
   PumpUntil(sh, terminal, output, [&] { return AutowrapAfter(output); });
   EXPECT_EQ(terminal.RowText(1), "$ fg") << terminal.Dump();
