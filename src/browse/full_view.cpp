@@ -21,7 +21,7 @@ class TFullView::TFooter : public TView {
       text += "  row " + std::to_string(p.Delta.y + 1);
       if (w > p.Size.x) text += " col " + std::to_string(p.Delta.x + 1);
     }
-    text += owner_.ice_ ? "  iCE" : "  blink";
+    text += owner_.Ice() ? "  iCE" : "  blink";
     DrawFooter(*this, text, "~i~ iCE  ~F1~ Help  ~Esc~ Back ");
   }
 
@@ -31,8 +31,7 @@ class TFullView::TFooter : public TView {
 
 TFullView::TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
                      std::string title, std::function<void(bool)> set_ice)
-    : TScreenGroup(bounds), title_(std::move(title)), set_ice_(std::move(set_ice)) {
-  ice_ = canvas && canvas->ice;
+    : TScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)), title_(std::move(title)) {
   Options |= ofSelectable;
   EventMask |= evMouseWheel;
   TRect r = GetExtent();
@@ -42,7 +41,6 @@ TFullView::TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas>
   Insert(picture_);
   footer_ = new TFooter(TRect(0, r.b.y, Size.x, Size.y), *this);
   Insert(footer_);
-  if (set_ice_) set_ice_(ice_);
 }
 
 void TFullView::ChangeBounds(const TRect& bounds) {
@@ -59,7 +57,7 @@ void TFullView::Changed() {
   footer_->DrawView();
 }
 
-bool TFullView::Key(std::uint16_t key_code) {
+bool TFullView::ModeKey(std::uint16_t key_code) {
   TCanvasView& p = *picture_;
   const int page = std::max(1, p.Size.y - 1);
   const int side = std::max(1, p.Size.x / 2);
@@ -120,11 +118,6 @@ bool TFullView::Key(std::uint16_t key_code) {
           break;
         case 'G':
           p.ScrollTo(p.Delta.x, p.MaxY());
-          break;
-        case 'i':
-        case 'I':
-          ice_ = !ice_;
-          if (set_ice_) set_ice_(ice_);
           break;
         default:
           return false;

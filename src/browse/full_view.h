@@ -23,8 +23,7 @@ class TFullView : public TScreenGroup {
   void ChangeBounds(const TRect& bounds) override;
 
   // The pager's keys, as a pure step: true when the key is one of them (moved or not).
-  bool Key(std::uint16_t key_code) override;
-  bool Ice() const { return ice_; }
+  bool ModeKey(std::uint16_t key_code) override;
   TCanvasView* Picture() const { return picture_; }
 
  private:
@@ -34,8 +33,6 @@ class TFullView : public TScreenGroup {
   TCanvasView* picture_;
   TFooter* footer_;
   std::string title_;
-  std::function<void(bool)> set_ice_;
-  bool ice_;
 };
 
 }  // namespace browse

@@ -124,13 +124,11 @@ class TPlayView::TFooter : public TView {
 TPlayView::TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
                      std::uint32_t baud, bool ice, Playback::Clock clock,
                      std::function<void(bool)> set_ice)
-    : TScreenGroup(bounds),
+    : TScreenGroup(bounds, ice, std::move(set_ice)),
       // As quire-play's console: at most 80 columns, as tall as the terminal allows.
       play_(std::move(bytes), std::min(80, bounds.b.x - bounds.a.x),
             std::max(1, bounds.b.y - bounds.a.y - 1), baud, std::move(clock)),
-      title_(std::move(title)),
-      ice_(ice),
-      set_ice_(std::move(set_ice)) {
+      title_(std::move(title)) {
   Options |= ofSelectable;
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
@@ -138,7 +136,6 @@ TPlayView::TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::
   Insert(screen_);
   footer_ = new TFooter(TRect(0, r.b.y, Size.x, Size.y), *this);
   Insert(footer_);
-  if (set_ice_) set_ice_(ice_);
 }
 
 void TPlayView::Tick() {
@@ -148,7 +145,7 @@ void TPlayView::Tick() {
   }
 }
 
-bool TPlayView::Key(std::uint16_t key_code) {
+bool TPlayView::ModeKey(std::uint16_t key_code) {
   const auto rate = std::find(std::begin(kBaudRates), std::end(kBaudRates), play_.Baud());
   const std::size_t at = static_cast<std::size_t>(rate - std::begin(kBaudRates));
   const std::size_t last = std::size(kBaudRates) - 1;
@@ -174,11 +171,6 @@ bool TPlayView::Key(std::uint16_t key_code) {
           break;
         case ' ':
           play_.SetPaused(!play_.Paused());
-          break;
-        case 'i':
-        case 'I':
-          ice_ = !ice_;
-          if (set_ice_) set_ice_(ice_);
           break;
         default:
           return false;

@@ -83,7 +83,7 @@ class TPlayView : public TScreenGroup {
 
   // Plays what is due and draws it; the application calls it on every idle pass.
   void Tick();
-  bool Key(std::uint16_t key_code) override;
+  bool ModeKey(std::uint16_t key_code) override;
   const Playback& Play() const { return play_; }
 
  private:
@@ -92,8 +92,6 @@ class TPlayView : public TScreenGroup {
 
   Playback play_;
   std::string title_;
-  bool ice_;
-  std::function<void(bool)> set_ice_;
   TScreen* screen_;
   TFooter* footer_;
 };

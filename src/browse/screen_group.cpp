@@ -1,11 +1,28 @@
 #include "browse/screen_group.h"
 
+#include <utility>
+
 #include "browse/help_window.h"
 #include "browse/list_view.h"
 #include "framework/constants.h"
 #include "framework/draw_buffer.h"
 
 namespace browse {
+
+TScreenGroup::TScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice)
+    : TGroup(bounds), ice_(ice), set_ice_(std::move(set_ice)) {
+  if (set_ice_) set_ice_(ice_);
+}
+
+bool TScreenGroup::Key(std::uint16_t key_code) {
+  if ((key_code & 0xFF) == 'i' || (key_code & 0xFF) == 'I') {
+    ice_ = !ice_;
+    if (set_ice_) set_ice_(ice_);
+    DrawView();  // the footer names the mode
+    return true;
+  }
+  return ModeKey(key_code);
+}
 
 void TScreenGroup::HandleEvent(TEvent& event) {
   if (event.What == evCommand && event.Message.Command == cmHelp) {

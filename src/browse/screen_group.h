@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/group.h"
@@ -11,11 +12,21 @@ namespace browse {
 
 class TScreenGroup : public TGroup {
  public:
-  explicit TScreenGroup(const TRect& bounds) : TGroup(bounds) {}
+  // set_ice is called with the mode's iCE choice at the start and whenever `i` changes it: the
+  // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
+  TScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice);
 
   void HandleEvent(TEvent& event) override;
-  // The mode's keys: true when the key is one of them.
-  virtual bool Key(std::uint16_t key_code) = 0;
+  // The keys every mode shares, then the mode's own: true when the key is one of them.
+  bool Key(std::uint16_t key_code);
+  bool Ice() const { return ice_; }
+
+ protected:
+  virtual bool ModeKey(std::uint16_t key_code) = 0;
+
+ private:
+  bool ice_;
+  std::function<void(bool)> set_ice_;
 };
 
 // Draws a mode's bottom row: text on the left, the highlighted keys on the right while they fit.
