@@ -14,6 +14,7 @@
 #include "console/tty_driver.h"
 #include "player/play_options.h"
 #include "profile.h"
+#include "support/command_line.h"
 #include "support/terminate.h"
 #include "support/write_all.h"
 
@@ -32,12 +33,9 @@ int main(int argc, char** argv) {
   const browse::BrowseCommandLine command = browse::ParseBrowseCommandLine(argc, argv);
   switch (command.action) {
     case browse::BrowseCommandLine::Action::kHelp:
-      std::fwrite(browse::BrowseHelp().data(), 1, browse::BrowseHelp().size(), stdout);
-      Halt(0);
+      ExitWithHelp(browse::BrowseHelp());
     case browse::BrowseCommandLine::Action::kUsageError:
-      WriteStderr(std::string(kProgram) + ": " + command.error + "\nTry '" + std::string(kProgram) +
-                  " --help' for more information.\n");
-      Halt(2);
+      ExitWithUsageError(kProgram, command.error);
     case browse::BrowseCommandLine::Action::kBrowse:
       break;
   }

@@ -19,6 +19,7 @@
 #include "convert/convert_options.h"
 #include "convert/worker_pool.h"
 #include "formats/bitmap_font.h"
+#include "support/command_line.h"
 #include "support/shown_name.h"
 #include "support/terminate.h"
 #include "support/write_all.h"
@@ -26,12 +27,6 @@
 namespace {
 
 constexpr std::string_view kProgram = "quire-convert";
-
-[[noreturn]] void UsageError(const std::string& message) {
-  WriteAll(STDERR_FILENO, std::string(kProgram) + ": " + message + "\nTry '" +
-                              std::string(kProgram) + " --help' for more information.\n");
-  Halt(2);
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
@@ -128,11 +123,9 @@ int main(int argc, char** argv) {
   const convert::ParsedConvertCommandLine command = convert::ParseConvertCommandLine(argc, argv);
   switch (command.action) {
     case convert::ParsedConvertCommandLine::Action::kHelp:
-      std::fwrite(convert::ConvertHelp().data(), 1, convert::ConvertHelp().size(), stdout);
-      std::fflush(stdout);
-      Halt(0);
+      ExitWithHelp(convert::ConvertHelp());
     case convert::ParsedConvertCommandLine::Action::kUsageError:
-      UsageError(command.error);
+      ExitWithUsageError(kProgram, command.error);
     case convert::ParsedConvertCommandLine::Action::kConvert:
       break;
   }
@@ -150,7 +143,7 @@ int main(int argc, char** argv) {
   const bool to_dir =
       options.files.size() > 1 || (!options.out.empty() && IsDirectory(options.out));
   if (options.out.empty() && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
-    UsageError("will not write a PNG image to a terminal: name a file with '-o'");
+    ExitWithUsageError(kProgram, "will not write a PNG image to a terminal: name a file with '-o'");
   if (to_dir && !IsDirectory(options.out) && ::mkdir(options.out.c_str(), 0777) != 0) {
     WriteAll(STDERR_FILENO, std::string(kProgram) + ": cannot make the directory " +
                                 ShownName(options.out) + ": " + std::strerror(errno) + "\n");

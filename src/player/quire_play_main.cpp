@@ -26,6 +26,7 @@
 #include "player/play_file.h"
 #include "player/play_options.h"
 #include "profile.h"
+#include "support/command_line.h"
 #include "support/terminate.h"
 #include "support/write_all.h"
 
@@ -148,12 +149,6 @@ int PrintInfo(const std::vector<std::string>& files) {
   return std::fflush(stdout) == 0 ? status : 1;
 }
 
-[[noreturn]] void UsageError(const std::string& message) {
-  WriteStderr(std::string(kProgram) + ": " + message + "\nTry '" + std::string(kProgram) +
-              " --help' for more information.\n");
-  Halt(2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,10 +156,9 @@ int main(int argc, char** argv) {
   const player::ParsedCommandLine command = player::ParsePlayCommandLine(argc, argv);
   switch (command.action) {
     case player::ParsedCommandLine::Action::kHelp:
-      std::fwrite(player::PlayHelp().data(), 1, player::PlayHelp().size(), stdout);
-      Halt(0);
+      ExitWithHelp(player::PlayHelp());
     case player::ParsedCommandLine::Action::kUsageError:
-      UsageError(command.error);
+      ExitWithUsageError(kProgram, command.error);
     case player::ParsedCommandLine::Action::kPlay:
       break;
   }
