@@ -20,9 +20,24 @@ void Canvas::Resize(int w, int h) {
     std::copy(from, from + 2 * keep_w, resized.begin() + static_cast<std::ptrdiff_t>(y) * w * 2);
   }
   cells = std::move(resized);
+  if (!rgb.empty()) {
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2,
+                                       kPaletteColour);
+    for (int y = 0; y < keep_h; ++y) {
+      const auto from = rgb.begin() + static_cast<std::ptrdiff_t>(Index(0, y));
+      std::copy(from, from + 2 * keep_w, colours.begin() + static_cast<std::ptrdiff_t>(y) * w * 2);
+    }
+    rgb = std::move(colours);
+  }
   width = w;
   height = h;
   drawn_rows = std::min(drawn_rows, h);
+}
+
+void Canvas::SetRgb(int x, int y, std::uint32_t foreground, std::uint32_t background) {
+  if (rgb.empty()) rgb.assign(cells.size(), kPaletteColour);
+  rgb[Index(x, y)] = foreground;
+  rgb[Index(x, y) + 1] = background;
 }
 
 }  // namespace formats
