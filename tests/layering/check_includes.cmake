@@ -1,38 +1,132 @@
 cmake_minimum_required(VERSION 3.20)
-# Every #include "..." of src/ against the table of what each area may use (the USES lists of
-# quire_area in the top CMakeLists.txt). Run as: cmake -DSOURCE_DIR=... "-DLAYERING=a=b,c;d=e"
-#   -P check_includes.cmake
-# An include names an area by its first path component ("engine/picture.h"); a name without a
-# directory is a file of the including area or profile.h, which the include path of an area
-# built once lacks. An entry of the table is a whole area or one header of it ("console/cp437.h").
+# Every #include of src/, "..." and <...> alike, against the table of what each area may use (the
+# USES lists of quire_area in the top CMakeLists.txt), and which files read profile.h against how
+# they are built. Run as:
+#   cmake -DSOURCE_DIR=... "-DLAYERING=a=b,c;d=e" "-DONCE_FILES=..." "-DPROFILED_FILES=..."
+#         -P check_includes.cmake
+# An include names an area by the first path component of the file it finds in src/
+# ("engine/picture.h", or "../engine/picture.h" from a file of src/viewer), or, for a file that is
+# not there, by its own first component when that is an area's name; anything else is the
+# system's. A row of the table is an area ("player=console,support") or one file
+# ("player/quire_play_main.cpp=formats/sauce.h"), which may use its area's list and its own; an
+# entry is a whole area or one header of it ("console/cp437.h"). profile.h is every area's: a
+# ONCE_FILES file (compiled once for both profiles) must not read it, even through a header, and
+# a PROFILED_FILES file (compiled once per profile) must, or it is compiled twice for nothing.
+cmake_policy(SET CMP0057 NEW)
+
 foreach(entry IN LISTS LAYERING)
-  string(REGEX MATCH "^[^=]+" area "${entry}")
+  string(REGEX MATCH "^[^=]+" name "${entry}")
   string(REGEX REPLACE "^[^=]+=" "" uses "${entry}")
   string(REPLACE "," ";" uses "${uses}")
-  set(allowed_${area} ${area} ${uses})
-  list(APPEND areas ${area})
+  list(APPEND allowed_${name} ${uses})
+  if(NOT name MATCHES "/")
+    list(APPEND allowed_${name} ${name})
+    list(APPEND areas ${name})
+  endif()
 endforeach()
 
+set(src ${SOURCE_DIR}/src)
+file(GLOB entries RELATIVE ${src} ${src}/*)
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY ${src}/${entry})
+    list(APPEND area_dirs ${entry})
+  endif()
+endforeach()
+
+# The file of src/ an include finds, relative to src/ ("" for none); quoted ones look beside the
+# including file first.
+function(resolve header including quoted out)
+  get_filename_component(dir ${including} DIRECTORY)
+  set(candidates ${src}/${header})
+  if(quoted)
+    list(PREPEND candidates ${src}/${dir}/${header})
+  endif()
+  foreach(candidate IN LISTS candidates)
+    cmake_path(SET candidate NORMALIZE "${candidate}")
+    if(EXISTS ${candidate} AND NOT IS_DIRECTORY ${candidate})
+      file(RELATIVE_PATH found ${src} ${candidate})
+      if(NOT found MATCHES "^\\.\\./")
+        set(${out} ${found} PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
 set(faults "")
-file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(reading "")
+file(GLOB_RECURSE files RELATIVE ${src} ${src}/*.h ${src}/*.cpp)
 foreach(file IN LISTS files)
   string(REGEX MATCH "^[^/]+" area "${file}")
-  if(NOT DEFINED allowed_${area})
+  if(NOT area IN_LIST areas)
     list(APPEND faults "${file}: area ${area} has no entry in the table")
     continue()
   endif()
-  file(STRINGS ${SOURCE_DIR}/src/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(allowed ${allowed_${area}} ${allowed_${file}})
+  set(deps_${file} "")
+  file(STRINGS ${src}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
-    if(NOT header MATCHES "/")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" header "${line}")
+    set(quoted OFF)
+    if(line MATCHES "include[ \t]*\"")
+      set(quoted ON)
+    endif()
+    resolve("${header}" ${file} ${quoted} found)
+    if(header STREQUAL "profile.h" OR found MATCHES "^platform/[^/]+/profile\\.h$")
+      list(APPEND reading ${file})
       continue()
     endif()
-    string(REGEX MATCH "^[^/]+" used "${header}")
-    if(NOT used IN_LIST allowed_${area} AND NOT header IN_LIST allowed_${area})
-      list(JOIN allowed_${area} ", " names)
-      list(APPEND faults "${file} includes \"${header}\": ${area} may use ${names}")
+    if(found)
+      list(APPEND deps_${file} ${found})
+      set(target ${found})
+    elseif(header MATCHES "^([^/.][^/]*)/" AND CMAKE_MATCH_1 IN_LIST area_dirs)
+      set(target ${header})
+    else()
+      continue()  # the system's
+    endif()
+    string(REGEX MATCH "^[^/]+" used "${target}")
+    if(NOT used IN_LIST allowed AND NOT target IN_LIST allowed)
+      list(JOIN allowed ", " names)
+      list(APPEND faults "${file} includes ${header} (${target}): ${file} may use ${names}")
     endif()
   endforeach()
+endforeach()
+
+# Who reads profile.h through what it includes, until nothing more is found.
+set(grown ON)
+while(grown)
+  set(grown OFF)
+  foreach(file IN LISTS files)
+    if(file IN_LIST reading)
+      continue()
+    endif()
+    foreach(dep IN LISTS deps_${file})
+      if(dep IN_LIST reading)
+        list(APPEND reading ${file})
+        set(through_${file} ${dep})
+        set(grown ON)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endwhile()
+
+foreach(file IN LISTS ONCE_FILES)
+  if(file IN_LIST reading)
+    set(how "")
+    if(through_${file})
+      set(how " through ${through_${file}}")
+    endif()
+    list(APPEND faults "${file} is compiled once for both profiles but reads profile.h${how}: \
+name it in its area's PROFILED list")
+  endif()
+endforeach()
+foreach(file IN LISTS PROFILED_FILES)
+  if(NOT file IN_LIST reading)
+    list(APPEND faults "${file} is compiled for each profile but never reads profile.h: \
+drop it from its area's PROFILED list")
+  endif()
 endforeach()
 
 if(faults)

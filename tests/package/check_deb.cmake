@@ -4,7 +4,7 @@ cmake_minimum_required(VERSION 3.20)
 # are in it and that its dependencies were filled in, and runs programs from there.
 # Arguments: -DBUILD_DIR= -DWORK_DIR= -DPROGRAMS="a;b" -DPAGES="a.1.gz;b.1.gz" -DFIXTURE=file.ans
 #            -DLINKS="command=program;..." -DEXAMPLES="a.ans;..." -DSOURCE_DIR=
-foreach(tool cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog man)
+foreach(tool cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog man setsid)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
     message(FATAL_ERROR "${tool} is needed to build and check the package")
@@ -99,14 +99,16 @@ foreach(example IN LISTS EXAMPLES)
   endif()
 endforeach()
 
-# The programs run from where the package put them.
-execute_process(COMMAND ${root}/usr/bin/quire-play --help
+# The programs run from where the package put them, each in a session of its own: they write to
+# their controlling terminal when they have one, and the caller's is not theirs to draw on.
+set(detached ${found_setsid} --wait)
+execute_process(COMMAND ${detached} ${root}/usr/bin/quire-play --help
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: quire-play ")
   message(FATAL_ERROR "the packaged quire-play --help failed (exit ${rc}):\n${out}${err}")
 endif()
 if("quire-dump-os2" IN_LIST PROGRAMS)
-  execute_process(COMMAND ${root}/usr/bin/quire-dump-os2 ${FIXTURE}
+  execute_process(COMMAND ${detached} ${root}/usr/bin/quire-dump-os2 ${FIXTURE}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "^{\"cursor\":\\[")
     message(FATAL_ERROR "the packaged quire-dump-os2 failed (exit ${rc}):\n${out}${err}")
@@ -114,7 +116,7 @@ if("quire-dump-os2" IN_LIST PROGRAMS)
 endif()
 # zoetrope through its link, without a file: its banner and usage.
 if(LINKS MATCHES "zoetrope=")
-  execute_process(COMMAND ${root}/usr/bin/zoetrope RESULT_VARIABLE rc OUTPUT_VARIABLE out
+  execute_process(COMMAND ${detached} ${root}/usr/bin/zoetrope RESULT_VARIABLE rc OUTPUT_VARIABLE out
                   ERROR_VARIABLE err INPUT_FILE /dev/null)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "usage: zoetrope ")
     message(FATAL_ERROR "the packaged zoetrope command failed (exit ${rc}):\n${out}${err}")
