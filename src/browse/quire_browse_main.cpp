@@ -12,6 +12,7 @@
 #include "browse/list_model.h"
 #include "console/console.h"
 #include "console/tty_driver.h"
+#include "console/tty_state.h"
 #include "player/play_options.h"
 #include "profile.h"
 #include "support/command_line.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     Halt(1);
   }
 
+  // A terminal closed under the browser (nohup, a closed window) ends it without a fault report.
+  console::tty::SetQuietLoss();
   console::Console& console =
       console::StartConsole(0, {profile::kBreakChecking, profile::kBellNeedsDesktop});
   {

@@ -24,7 +24,7 @@ void OnResize(int) {
 
 // The terminal has gone (hung up, closed): end through the termination chain instead of spinning.
 [[noreturn]] void TerminalGone() {
-  RunError(100, ImageOffset(__builtin_return_address(0)));
+  tty::TerminalLost(100, ImageOffset(__builtin_return_address(0)));
 }
 
 }  // namespace
@@ -86,7 +86,22 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
   // Without a controlling terminal keys come from standard input.
   const bool from_terminal = tty::Controlling();
   const int in = from_terminal ? fd_ : STDIN_FILENO;
+  if (!from_terminal && closing_esc_given_) {
+    // The Esc that the end of input gave did not end the program (it only went back a step):
+    // with nothing more to come, the end of input ends it from wherever it is.
+    Halt(0);
+  }
+  if (std::string early = tty::TakeEarlyInput(); !early.empty()) {
+    // Keys typed while the start-up waited for its cursor answer come before anything read now.
+    decoder_.Feed(early, events);
+    last_byte_ms_ = NowMs();
+  }
   for (;;) {
+    // Idle in the background, the program looks every kBackgroundLookMs whether the terminal is
+    // its own again (a shell's fg on a running job sends no continue) or gone.
+    const tty::Background background =
+        from_terminal ? tty::LookFromBackground() : tty::Background::kNo;
+    if (background == tty::Background::kLost) TerminalGone();
     // Never from the background: the shell reads the terminal then.
     const bool reads = from_terminal ? tty::Interactive() && tty::Owned() : !input_closed_;
     const std::uint32_t now = NowMs();
@@ -100,6 +115,9 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
       const int left = since >= kEscapeMs ? 0 : kEscapeMs - static_cast<int>(since);
       if (wait < 0 || left < wait) wait = left;
     }
+    if (background == tty::Background::kStill && (wait < 0 || wait > tty::kBackgroundLookMs))
+      wait = tty::kBackgroundLookMs;
+    if (!events.empty()) wait = 0;  // keys kept from the start-up are there to be taken now
     struct pollfd fds[2] = {{wake_[0], POLLIN, 0}, {in, POLLIN, 0}};
     const int ready = poll(fds, reads ? 2 : 1, wait);
     if (ready < 0 && errno != EINTR) break;
@@ -120,6 +138,7 @@ std::vector<InputEvent> TtyDriver::Wait(int timeout_ms) {
       if (!from_terminal && k <= 0 && (k == 0 || (errno != EINTR && errno != EAGAIN))) {
         // Input closed: the user can type nothing more, so it ends as Esc would.
         input_closed_ = true;
+        closing_esc_given_ = true;
         decoder_.Feed("\x1b", events);
         decoder_.Timeout(events);
       } else if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN && errno != EIO)) {

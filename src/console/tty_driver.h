@@ -50,6 +50,8 @@ class TtyDriver final : public TerminalDriver {
   int width_ = 80, height_ = 25;
   bool active_ = false;
   bool input_closed_ = false;
+  // The end of standard input (without a terminal) has been given as one Esc.
+  bool closing_esc_given_ = false;
   tty::InputMode mode_before_ = tty::InputMode::kAsFound;
   std::uint32_t last_byte_ms_ = 0;
   // Cursor queries sent by a continue that the decoder has been told of, and the last answer.

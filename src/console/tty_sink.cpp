@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/tty_state.h"
 #include "support/terminate.h"
@@ -25,33 +26,40 @@ bool NonEmpty(const char* s) {
   return s != nullptr && *s != '\0';
 }
 
-// Asks the terminal where its cursor stands; the terminal is in non-canonical mode already.
+// Asks the terminal where its cursor stands; the terminal is in non-canonical mode already. Keys
+// typed meanwhile are kept for the input reader.
 bool QueryCursor(int fd, int& col, int& row) {
   static const char kAsk[] = "\x1b[6n";
   tty::Write(std::string_view(kAsk, sizeof kAsk - 1));
-  char reply[64];
-  std::size_t have = 0;
+  std::string reply;
+  // Keys typed at once (a paste) may come first: room for them, within a bound.
+  constexpr std::size_t kMostRead = 4096;
   int waited_ms = 0;
+  bool answered = false;
   // Up to the answer's R, however late it comes within the bound.
-  while (waited_ms < tty::kAnswerWaitMs && have < sizeof reply) {
+  while (waited_ms < tty::kAnswerWaitMs && reply.size() < kMostRead) {
     struct pollfd p {
       fd, POLLIN, 0
     };
     const int slice = 20;
     int ready = poll(&p, 1, slice);
-    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) {
       waited_ms += slice;
       continue;
     }
-    ssize_t k = ::read(fd, reply + have, sizeof reply - have);
-    if (k <= 0) return false;
-    have += static_cast<std::size_t>(k);
-    if (std::memchr(reply, 'R', have) != nullptr &&
-        ParsePositionReport(std::string_view(reply, have), col, row))
-      return true;
+    char buf[256];
+    const ssize_t k = ::read(fd, buf, std::min(sizeof buf, kMostRead - reply.size()));
+    if (k <= 0) break;
+    reply.append(buf, static_cast<std::size_t>(k));
+    if (std::memchr(buf, 'R', static_cast<std::size_t>(k)) != nullptr &&
+        ParsePositionReport(reply, col, row)) {
+      answered = true;
+      break;
+    }
   }
-  return ParsePositionReport(std::string_view(reply, have), col, row);
+  tty::KeepEarlyInput(answered ? KeysAroundPositionReport(reply) : reply);
+  return answered;
 }
 
 struct ProgramTty {
@@ -87,7 +95,7 @@ void TtySink::Write(std::string_view bytes) {
   if (fd_ == tty::Fd() && !tty::Owned()) return;
   // A terminal that has gone away ends the program: nothing may spin writing into it.
   if (!tty::WriteAll(fd_, bytes.data(), bytes.size()))
-    RunError(101, ImageOffset(__builtin_return_address(0)));
+    tty::TerminalLost(101, ImageOffset(__builtin_return_address(0)));
 }
 
 void TtySink::FlushInput() {
@@ -100,7 +108,11 @@ bool TrueColorAnnounced(const char* colorterm) {
   return v == "truecolor" || v == "24bit";
 }
 
-bool ParsePositionReport(std::string_view text, int& col, int& row) {
+namespace {
+
+// The last complete report in text: its row and column, where it starts and where its R stands.
+bool FindPositionReport(std::string_view text, int& col, int& row, std::size_t& at,
+                        std::size_t& r_at) {
   // The last complete report counts; keys typed before it may stand in front.
   for (std::size_t end = text.rfind('R'); end != std::string_view::npos && end > 0;
        end = text.rfind('R', end - 1)) {
@@ -122,11 +134,27 @@ bool ParsePositionReport(std::string_view text, int& col, int& row) {
     if (number(body.substr(0, semi), r) && number(body.substr(semi + 1), c)) {
       row = r;
       col = c;
+      at = start;
+      r_at = end;
       return true;
     }
     if (end == 0) break;
   }
   return false;
+}
+
+}  // namespace
+
+bool ParsePositionReport(std::string_view text, int& col, int& row) {
+  std::size_t at, r_at;
+  return FindPositionReport(text, col, row, at, r_at);
+}
+
+std::string KeysAroundPositionReport(std::string_view text) {
+  int col, row;
+  std::size_t at, r_at;
+  if (!FindPositionReport(text, col, row, at, r_at)) return std::string(text);
+  return std::string(text.substr(0, at)).append(text.substr(r_at + 1));
 }
 
 Console& StartConsole(int max_width, const ConsoleRules& rules) {
@@ -142,7 +170,8 @@ Console& StartConsole(int max_width, const ConsoleRules& rules) {
   if (tty::Interactive()) {
     // Typed keys would land on the picture; Ctrl-C must still raise its signal.
     tty::SetInputMode(tty::InputMode::kQuiet);
-    if (!QueryCursor(fd, col, row)) tty::SetCursorQueryUnanswered(true);
+    // Started in the background, the program neither asks nor reads: the terminal is the shell's.
+    if (tty::Owned() && !QueryCursor(fd, col, row)) tty::SetCursorQueryUnanswered(true);
   }
 
   tty::SetAutowrapOff(true);

@@ -1,6 +1,7 @@
 // The sink on a real terminal: the controlling terminal (standard output when there is none).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/terminal.h"
@@ -35,5 +36,8 @@ bool TrueColorAnnounced(const char* colorterm);
 // Reads the answer to a cursor position report, ESC [ row ; col R, from text that may hold other
 // bytes around it. False when there is none.
 bool ParsePositionReport(std::string_view text, int& col, int& row);
+// text without the report ParsePositionReport reads in it: the keys typed around it (all of text
+// when it holds none).
+std::string KeysAroundPositionReport(std::string_view text);
 
 }  // namespace console

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "support/terminate.h"
 
@@ -31,6 +32,8 @@ std::atomic<int> wake_fd{-1};
 // A stop handed the terminal back and it has not been taken again yet.
 std::atomic<bool> suspended{false};
 std::atomic<bool> finished{false};
+std::atomic<bool> quiet_loss{false};
+std::string early_input;
 
 struct sigaction interrupt_before {
 }, break_action{};
@@ -312,7 +315,44 @@ void Write(std::string_view bytes) {
   // draws everything again when a continue gives the terminal back.
   if (!Owned()) return;
   if (!WriteAll(fd, bytes.data(), bytes.size()))
-    RunError(101, ImageOffset(__builtin_return_address(0)));
+    TerminalLost(101, ImageOffset(__builtin_return_address(0)));
+}
+
+Background LookFromBackground() {
+  if (!interactive || !controlling || !suspended.load()) return Background::kNo;
+  const pid_t group = tcgetpgrp(fd);
+  if (group < 0) return Background::kLost;
+  if (group != getpgrp()) return Background::kStill;
+  // Neither a stop nor a continue may run its half of the hand-over meanwhile.
+  sigset_t jobs, before;
+  sigemptyset(&jobs);
+  sigaddset(&jobs, SIGTSTP);
+  sigaddset(&jobs, SIGCONT);
+  pthread_sigmask(SIG_BLOCK, &jobs, &before);
+  if (suspended.load()) TakeBack();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return Background::kRegained;
+}
+
+void SetQuietLoss() {
+  quiet_loss.store(true);
+}
+
+void TerminalLost(int error_number, std::uintptr_t location) {
+  if (quiet_loss.load()) {
+    // Nothing of the hand-back can reach a terminal that is gone.
+    finished.store(true);
+    Halt(1);
+  }
+  RunError(error_number, location);
+}
+
+void KeepEarlyInput(std::string_view bytes) {
+  early_input.append(bytes);
+}
+
+std::string TakeEarlyInput() {
+  return std::exchange(early_input, std::string());
 }
 
 void HandBack(bool for_stop) {

@@ -8,6 +8,8 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace console::tty {
@@ -71,6 +73,31 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 bool Owned();
 // How long a cursor position answer is waited for, at start and before the hand-back.
 inline constexpr int kAnswerWaitMs = 1000;
+
+// How often a program idle in the background looks whether its terminal is its own again.
+inline constexpr int kBackgroundLookMs = 100;
+// What an idle program in the background sees of its terminal.
+enum class Background {
+  kNo,        // the terminal is the program's (or it has none)
+  kStill,     // still another job's
+  kRegained,  // brought to the foreground without a continue (a shell's fg on a running job
+              // sends none): taken back as after one
+  kLost,      // gone (hung up, closed) or no longer the program's controlling terminal
+};
+// Looks without reading or writing the terminal (one ioctl), and takes it back when the program
+// has been brought to the foreground.
+Background LookFromBackground();
+
+// A terminal that has gone away ends the program: with run-time error error_number by default,
+// or, once SetQuietLoss was called, with exit code 1 and nothing said (a lost terminal is no
+// fault of the program's).
+[[noreturn]] void TerminalLost(int error_number, std::uintptr_t location);
+void SetQuietLoss();
+
+// Keys read before the program's input reader started (typed while the start-up waited for the
+// cursor position answer): kept for the reader, which takes them first.
+void KeepEarlyInput(std::string_view bytes);
+std::string TakeEarlyInput();
 
 // Holds Ctrl-Z's stop back while it lives: a write that found the terminal ours must not be
 // carried out after a stop and a continue into the background have made it the shell's.

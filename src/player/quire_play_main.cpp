@@ -19,6 +19,7 @@
 
 #include "console/console.h"
 #include "console/tty_sink.h"
+#include "console/tty_state.h"
 #include "formats/sauce.h"
 #include "formats/sauce_info.h"
 #include "player/interpreter.h"
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
   console::Console* console_ptr = nullptr;
   if (to_terminal) {
     AddExitProc(WriteLateReport);
+    // A terminal closed under the player ends it without a fault report.
+    console::tty::SetQuietLoss();
     console_ptr = &console::StartConsole(80, {profile::kBreakChecking, profile::kBellNeedsDesktop});
     // Unlike zoetrope, the companion gives the terminal back with its cursor showing.
     console_ptr->ShowCursorAtEnd();

@@ -84,26 +84,45 @@ TEST(HostileTerminal, AWindowOfMoreThanTwoToTheThirtyFirstCells) {
   fs::remove_all(dir);
 }
 
-// No controlling terminal (a new session) and standard input at its end: nobody can type Esc, so
-// the viewer ends as Esc would, with the banner on standard output.
-TEST(HostileTerminal, WithoutATerminalTheViewerEndsAtTheEndOfItsInput) {
+// No controlling terminal (a new session) and standard input ending after the given keys: nobody
+// can type anything more, so the program ends. The end of input is one Esc, which ends the viewer
+// as Esc would, with the banner on standard output; where that Esc only goes back a step (the
+// browser's full view, a sub-folder, a filter, the help), the end of input still ends it.
+TEST(HostileTerminal, WithoutATerminalTheEndOfInputEndsTheProgram) {
   const fs::path dir = fs::temp_directory_path() / ("quire-eof-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  fs::create_directories(dir / "sub");
   const fs::path art = dir / "art.ans";
   std::ofstream(art) << "ART\r\n";
-  for (const char* path : {QUIRE_OS2, QUIRE_DOS}) {
-    SCOPED_TRACE(path);
+  std::ofstream(dir / "sub" / "inner.ans") << "INNER\r\n";
+  struct Case {
+    const char* what;
+    const char* program;
+    fs::path path;
+    std::string keys;
+  } cases[] = {
+      {"the viewer (32-bit)", QUIRE_OS2, art, ""},
+      {"the viewer (16-bit)", QUIRE_DOS, art, ""},
+      {"the browser's starting list", QUIRE_BROWSE, dir, ""},
+      {"the browser's full view", QUIRE_BROWSE, art, ""},
+      {"a sub-folder", QUIRE_BROWSE, dir, "/sub\r\x1b[H\r"},
+      {"a filter", QUIRE_BROWSE, dir, "/ar"},
+      {"the help", QUIRE_BROWSE, dir, "\x1bOP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path keys = dir / "keys";
+    std::ofstream(keys, std::ios::binary) << c.keys;
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const pid_t pid = fork();
     if (pid == 0) {
       setsid();
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, 0);
+      const int in = open(keys.c_str(), O_RDONLY);
+      dup2(in, 0);
       dup2(out[1], 1);
       dup2(out[1], 2);
       close(out[0]);
-      char* argv[] = {const_cast<char*>(path), const_cast<char*>(art.c_str()), nullptr};
+      char* argv[] = {const_cast<char*>(c.program), const_cast<char*>(c.path.c_str()), nullptr};
       char* envp[] = {const_cast<char*>("TERM=xterm"), nullptr};
       execve(argv[0], argv, envp);
       _exit(127);

@@ -33,7 +33,8 @@ struct Shell {
   int status_read = -1;    // 's' stopped, 'b' continued in the background, 'r' resumed, 'x' then
                            // the exit code
   int control_write = -1;  // 'c': continue the job in the foreground; 'b': in the background
-                           // (then 'c' brings it to the foreground)
+                           // (then 'c' brings it to the foreground, or 'f' without a continue,
+                           // as a shell's fg does for a job running in the background)
 };
 
 // What a shell prints for a stopped job; then the user clears the screen and types fg.
@@ -42,8 +43,10 @@ constexpr std::string_view kStoppedAndCleared = "\r\n[1]+  Stopped\r\n\x1b[H\x1b
 // Starts a shell process that makes the pty its controlling terminal and runs argv as a job in a
 // process group of its own, in the foreground, as an interactive shell does. stop_text is what
 // the shell writes while the job is stopped.
+// With in_background the job starts in the background (`job &`) and the shell waits for 'f' before
+// giving it the terminal (fg, which sends no continue to a running job), then tells 'r'.
 Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
-                 std::string_view stop_text = kStoppedAndCleared) {
+                 std::string_view stop_text = kStoppedAndCleared, bool in_background = false) {
   Shell sh;
   winsize size{};
   size.ws_col = static_cast<unsigned short>(cols);
@@ -68,7 +71,7 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
     const pid_t job = fork();
     if (job == 0) {
       setpgid(0, 0);
-      tcsetpgrp(sh.slave, getpid());
+      if (!in_background) tcsetpgrp(sh.slave, getpid());
       signal(SIGTTOU, SIG_DFL);
       dup2(sh.slave, 0);
       dup2(sh.slave, 1);
@@ -80,7 +83,12 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
       _exit(127);
     }
     setpgid(job, job);
+    if (in_background) {
+      char c = 0;
+      if (read(control[0], &c, 1) != 1 || c != 'f') _exit(1);
+    }
     tcsetpgrp(sh.slave, job);
+    if (in_background) (void)!write(status[1], "r", 1);
     for (;;) {
       int st = 0;
       if (waitpid(job, &st, WUNTRACED) != job) _exit(1);
@@ -96,7 +104,7 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
           if (read(control[0], &c, 1) != 1) _exit(1);
         }
         tcsetpgrp(sh.slave, job);
-        kill(-job, SIGCONT);
+        if (c != 'f') kill(-job, SIGCONT);
         (void)!write(status[1], "r", 1);
       } else {
         const char done[2] = {'x', static_cast<char>(WIFEXITED(st) ? WEXITSTATUS(st) : 200)};
@@ -358,6 +366,89 @@ TEST(JobControl, TheBrowserGivesBackTheScreenTheShellWroteDuringAStop) {
 
   waitpid(sh.pid, nullptr, 0);
   for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  fs::remove_all(dir);
+}
+
+// A job brought to the foreground while it runs in the background gets no continue (bash's fg
+// sends none then): idle, the viewer and the browser notice that the terminal is theirs again,
+// take it back and draw everything again, at the terminal's size of now (a background job is not
+// told of a resize). Stopped with Ctrl-Z and sent on with bg, or started with `&`.
+TEST(JobControl, AJobBroughtToTheForegroundWithoutAContinueComesBack) {
+  const fs::path dir = fs::temp_directory_path() / ("quire-fg-only-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path art = dir / "marker.ans";
+  ASSERT_EQ(std::system(("printf '\\033[1;33mMARKER\\r\\n' > " + art.string()).c_str()), 0);
+  struct Case {
+    const char* what;
+    const char* program;
+    fs::path path;
+    std::string shown;  // what it shows once it owns the terminal
+    bool started_in_background;
+    int cols_at_fg;  // the terminal resized to this many columns while in the background
+  } cases[] = {
+      {"the viewer, Ctrl-Z, bg, fg", QUIRE_OS2, art, "MARKER", false, 80},
+      {"the browser, Ctrl-Z, bg, fg", QUIRE_BROWSE, dir, "marker.ans", false, 80},
+      {"the viewer started with &, fg", QUIRE_OS2, art, "MARKER", true, 80},
+      {"the browser started with &, fg", QUIRE_BROWSE, dir, "marker.ans", true, 80},
+      {"the viewer, Ctrl-Z, bg, resized, fg", QUIRE_OS2, art, "MARKER", false, 100},
+      {"the browser, Ctrl-Z, bg, resized, fg", QUIRE_BROWSE, dir, "marker.ans", false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shell sh = StartShell({c.program, c.path.string()}, 80, 25, kStoppedAndCleared,
+                          c.started_in_background);
+    ASSERT_GT(sh.pid, 0);
+    Terminal terminal(80, 25);
+    std::string output, status;
+    if (c.started_in_background) {
+      // In the background it leaves the shell's terminal alone.
+      PumpUntil(
+          sh, terminal, output, [] { return false; }, 500);
+      EXPECT_EQ(output, "");
+      EXPECT_FALSE(Raw(sh.slave));
+    } else {
+      ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] {
+        return terminal.Find(c.shown).has_value();
+      })) << terminal.Dump();
+      (void)!write(sh.master, "\x1a", 1);
+      ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
+      (void)!write(sh.control_write, "b", 1);
+      ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "sb"; }));
+      status.clear();
+    }
+    const int rows = 25;
+    if (c.cols_at_fg != 80) {
+      winsize size{};
+      size.ws_col = static_cast<unsigned short>(c.cols_at_fg);
+      size.ws_row = rows;
+      ASSERT_EQ(ioctl(sh.master, TIOCSWINSZ, &size), 0);
+    }
+    // What it draws from here on, read by a terminal of the new size.
+    Terminal now(c.cols_at_fg, rows);
+    std::string after;
+    (void)!write(sh.control_write, "f", 1);
+    ASSERT_TRUE(PumpUntil(sh, now, after, [&] {
+      return ReadStatus(sh, status) == "r" && Raw(sh.slave);
+    })) << status;
+    ASSERT_TRUE(PumpUntil(sh, now, after, [&] { return now.Find(c.shown).has_value(); }))
+        << now.Dump();
+    if (c.cols_at_fg > 80) {
+      // Drawn across the whole width: something stands beyond the 80th column.
+      EXPECT_TRUE(PumpUntil(sh, now, after, [&] {
+        for (int r = 1; r <= rows; ++r)
+          for (int col = 81; col <= c.cols_at_fg; ++col)
+            if (now.Char(col, r) != U' ' || !now.Bg(col, r).is_default) return true;
+        return false;
+      })) << now.Dump();
+    }
+    // Keys work again.
+    (void)!write(sh.master, "\x1b", 1);
+    ASSERT_TRUE(PumpUntil(sh, now, after, [&] { return ReadStatus(sh, status).size() >= 3; }));
+    EXPECT_EQ(status, std::string("rx\0", 3));
+
+    waitpid(sh.pid, nullptr, 0);
+    for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  }
   fs::remove_all(dir);
 }
 

@@ -29,30 +29,34 @@ namespace {
 // What the programs of this profile pass.
 const ConsoleRules kRules{profile::kBreakChecking, profile::kBellNeedsDesktop};
 
+// The answer read from what the start-up read, and the keys typed around it, which are kept.
 TEST(ConsoleTty, PositionReport) {
   struct Case {
     std::string_view text;
     bool ok;
     int col, row;
+    std::string_view keys;
   } cases[] = {
-      {"\x1b[5;10R", true, 10, 5},
-      {"ab\x1b[12;80R", true, 80, 12},     // keys typed before the answer
-      {"\x1b[1;1R\x1b[3;4R", true, 4, 3},  // the last answer counts
-      {"\x1b[7;9Rzz", true, 9, 7},
-      {"\x1b[5;10", false, 0, 0},  // cut short
-      {"\x1b[;10R", false, 0, 0},
-      {"\x1b[5;R", false, 0, 0},
-      {"\x1b[0;3R", false, 0, 0},
-      {"\x1b[5x;10R", false, 0, 0},
-      {"\x1b[999999;10R", false, 0, 0},
-      {"R", false, 0, 0},
-      {"", false, 0, 0},
+      {"\x1b[5;10R", true, 10, 5, ""},
+      {"ab\x1b[12;80R", true, 80, 12, "ab"},            // keys typed before the answer
+      {"\x1b[1;1R\x1b[3;4R", true, 4, 3, "\x1b[1;1R"},  // the last answer counts
+      {"\x1b[7;9Rzz", true, 9, 7, "zz"},
+      {"j\x1b[B\x1b[2;3Rk", true, 3, 2, "j\x1b[Bk"},
+      {"\x1b[5;10", false, 0, 0, "\x1b[5;10"},  // cut short
+      {"\x1b[;10R", false, 0, 0, "\x1b[;10R"},
+      {"\x1b[5;R", false, 0, 0, "\x1b[5;R"},
+      {"\x1b[0;3R", false, 0, 0, "\x1b[0;3R"},
+      {"\x1b[5x;10R", false, 0, 0, "\x1b[5x;10R"},
+      {"\x1b[999999;10R", false, 0, 0, "\x1b[999999;10R"},
+      {"R", false, 0, 0, "R"},
+      {"", false, 0, 0, ""},
   };
   for (const Case& c : cases) {
     int col = 0, row = 0;
     EXPECT_EQ(ParsePositionReport(c.text, col, row), c.ok) << c.text.substr(1);
     EXPECT_EQ(col, c.col);
     EXPECT_EQ(row, c.row);
+    EXPECT_EQ(KeysAroundPositionReport(c.text), c.keys) << c.text.substr(1);
   }
 }
 
