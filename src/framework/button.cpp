@@ -111,7 +111,8 @@ void TButton::HandleEvent(TEvent& event) {
       break;
     case evKeyDown: {
       const std::uint8_t c = HotKey(Title);
-      const bool hot = c != 0 && AltKeyCode(c) != 0 && event.KeyDown.KeyCode == AltKeyCode(c);
+      const bool hot =
+          c != 0 && console::AltKeyCode(c) != 0 && event.KeyDown.KeyCode == console::AltKeyCode(c);
       const bool letter = c != 0 && Owner && Owner->Phase == TPhase::phPostProcess &&
                           std::toupper(event.KeyDown.CharCode) == c;
       const bool space = (State & sfFocused) && event.KeyDown.CharCode == ' ';

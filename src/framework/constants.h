@@ -7,8 +7,94 @@
 
 #include "console/keys.h"
 
-// Key codes, shift-state bits and mouse buttons are the console kit's.
-using namespace console::keys;
+// Key codes, shift-state bits and mouse buttons are the console kit's, under the names the
+// classic framework gives them.
+using console::keys::kbAlt0;
+using console::keys::kbAlt1;
+using console::keys::kbAlt2;
+using console::keys::kbAlt3;
+using console::keys::kbAlt4;
+using console::keys::kbAlt5;
+using console::keys::kbAlt6;
+using console::keys::kbAlt7;
+using console::keys::kbAlt8;
+using console::keys::kbAlt9;
+using console::keys::kbAltBack;
+using console::keys::kbAltDel;
+using console::keys::kbAltDown;
+using console::keys::kbAltEnd;
+using console::keys::kbAltEnter;
+using console::keys::kbAltF1;
+using console::keys::kbAltF11;
+using console::keys::kbAltF3;
+using console::keys::kbAltHome;
+using console::keys::kbAltIns;
+using console::keys::kbAltLeft;
+using console::keys::kbAltPgDn;
+using console::keys::kbAltPgUp;
+using console::keys::kbAltRight;
+using console::keys::kbAltShift;
+using console::keys::kbAltTab;
+using console::keys::kbAltUp;
+using console::keys::kbAltX;
+using console::keys::kbBack;
+using console::keys::kbCenter;
+using console::keys::kbCtrlCenter;
+using console::keys::kbCtrlDel;
+using console::keys::kbCtrlDown;
+using console::keys::kbCtrlEnd;
+using console::keys::kbCtrlEnter;
+using console::keys::kbCtrlF1;
+using console::keys::kbCtrlF11;
+using console::keys::kbCtrlF12;
+using console::keys::kbCtrlF2;
+using console::keys::kbCtrlF3;
+using console::keys::kbCtrlF5;
+using console::keys::kbCtrlHome;
+using console::keys::kbCtrlIns;
+using console::keys::kbCtrlLeft;
+using console::keys::kbCtrlPgDn;
+using console::keys::kbCtrlPgUp;
+using console::keys::kbCtrlRight;
+using console::keys::kbCtrlShift;
+using console::keys::kbCtrlUp;
+using console::keys::kbDel;
+using console::keys::kbDown;
+using console::keys::kbEnd;
+using console::keys::kbEnter;
+using console::keys::kbEsc;
+using console::keys::kbF1;
+using console::keys::kbF10;
+using console::keys::kbF11;
+using console::keys::kbF12;
+using console::keys::kbF2;
+using console::keys::kbF3;
+using console::keys::kbF4;
+using console::keys::kbF5;
+using console::keys::kbF6;
+using console::keys::kbF7;
+using console::keys::kbF8;
+using console::keys::kbF9;
+using console::keys::kbHome;
+using console::keys::kbIns;
+using console::keys::kbLeft;
+using console::keys::kbLeftShift;
+using console::keys::kbNoKey;
+using console::keys::kbPgDn;
+using console::keys::kbPgUp;
+using console::keys::kbRight;
+using console::keys::kbRightShift;
+using console::keys::kbShift;
+using console::keys::kbShiftF1;
+using console::keys::kbShiftF11;
+using console::keys::kbShiftF6;
+using console::keys::kbShiftTab;
+using console::keys::kbSpace;
+using console::keys::kbTab;
+using console::keys::kbUp;
+using console::keys::mbLeftButton;
+using console::keys::mbMiddleButton;
+using console::keys::mbRightButton;
 
 // Event kinds.
 inline constexpr std::uint16_t evNothing = 0x0000;
