@@ -19,8 +19,7 @@ TEST(StartUpKeys, KeysTypedBeforeTheCursorAnswerAreKept) {
   dir.Write("beta.ans", "BETA\r\n");
   // Typed before the terminal (the test) answers the cursor query: a filter, then, once the
   // browser shows, Enter opens what the filter kept.
-  Session s({QUIRE_BROWSE, dir.path().string()}, 80, 25, "$ quire-browse\r\n",
-            dir.path().string());
+  Session s({QUIRE_BROWSE, dir.path().string()}, 80, 25, "$ quire-browse\r\n", dir.path().string());
   ASSERT_TRUE(s.Started());
   s.Send("/bet");
   ASSERT_TRUE(s.WaitFor([](const Terminal& t) { return t.Find("Filter: bet").has_value(); }))

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -170,7 +171,8 @@ Ending CloseTheTerminalUnder(const std::vector<std::string>& argv, bool in_backg
 }
 
 // The browser and quire-play end quietly when their terminal goes (nothing of theirs is at fault);
-// the viewer ends with its run-time error. In the background a program neither reads nor writes
+// the viewer ends with its run-time error (100 when a read finds the terminal gone first, 101 when
+// a write of its credits does). In the background a program neither reads nor writes
 // its terminal, yet it must notice that it has gone.
 TEST(TerminalGone, NohupAndTheWindowClosed) {
   const std::filesystem::path dir =
@@ -182,20 +184,22 @@ TEST(TerminalGone, NohupAndTheWindowClosed) {
     const char* what;
     std::vector<std::string> argv;
     bool in_background;
-    int exit_code;
+    std::vector<int> exit_codes;
     bool reported;
   } cases[] = {
-      {"the browser", {QUIRE_BROWSE, dir.string()}, false, 1, false},
-      {"the browser in the background", {QUIRE_BROWSE, dir.string()}, true, 1, false},
-      {"the viewer", {QUIRE_OS2, art.string()}, false, 100, true},
-      {"the viewer in the background", {QUIRE_OS2, art.string()}, true, 100, true},
+      {"the browser", {QUIRE_BROWSE, dir.string()}, false, {1}, false},
+      {"the browser in the background", {QUIRE_BROWSE, dir.string()}, true, {1}, false},
+      {"the viewer", {QUIRE_OS2, art.string()}, false, {100, 101}, true},
+      {"the viewer in the background", {QUIRE_OS2, art.string()}, true, {100}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Ending e = CloseTheTerminalUnder(c.argv, c.in_background);
     ASSERT_TRUE(e.ended) << "still running ten seconds after its terminal closed";
     ASSERT_TRUE(WIFEXITED(e.status)) << "signal " << WTERMSIG(e.status);
-    EXPECT_EQ(WEXITSTATUS(e.status), c.exit_code);
+    EXPECT_NE(std::find(c.exit_codes.begin(), c.exit_codes.end(), WEXITSTATUS(e.status)),
+              c.exit_codes.end())
+        << "exit " << WEXITSTATUS(e.status);
     if (c.reported)
       EXPECT_NE(e.said, "");
     else
