@@ -1,15 +1,16 @@
 // Any bytes as an art file of a kind the first byte picks (ANSI at a width, text, BIN, XBin,
 // PCBoard, or a name that says nothing): SAUCE is read within the file, every loader keeps its
-// canvas whole and within its most cells, and the wide ANSI reader at 80 columns gives the
-// engine's picture.
+// canvas whole and within its most cells, the art reader's 24-bit colours stay beside its cells,
+// and the rasterizer draws whatever a loader gives.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formats/load.h"
+#include "formats/rasterizer.h"
 #include "formats/sauce.h"
-#include "formats/wide_ansi.h"
 
 namespace {
 
@@ -52,13 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!loaded.error.empty()) Check(loaded.canvas.height == 0);
   if (loaded.kind == formats::ArtKind::kOther) Check(!loaded.error.empty());
 
-  // The wide reader against the engine, whenever the engine read the picture.
-  if ((selector % 6 == 0 || selector % 6 == 1) && options.width == 80 &&
-      loaded.canvas.note.empty()) {
-    formats::Canvas wide;
-    Check(formats::LoadWideAnsi(bytes.first(split.content_size), 80, kMaxCells, wide));
-    Check(wide.width == loaded.canvas.width && wide.height == loaded.canvas.height);
-    Check(wide.cells == loaded.canvas.cells && wide.fill_attr == loaded.canvas.fill_attr);
+  const formats::Canvas& canvas = loaded.canvas;
+  Check(canvas.rgb.empty() || canvas.rgb.size() == canvas.cells.size());
+  // The first rows drawn, both ways (whole pictures would make each run slow).
+  const formats::Rasterizer raster(canvas, formats::FontFor(canvas));
+  const auto height = static_cast<std::size_t>(raster.CellHeight());
+  std::vector<std::uint8_t> packed(raster.PackedStride() * height);
+  std::vector<std::uint8_t> rgb(3 * raster.PixelWidth() * height);
+  for (int y = 0; y < canvas.height && y < 4; ++y) {
+    raster.PackedRows(y, packed);
+    raster.RgbRows(y, rgb);
   }
   return 0;
 }

@@ -63,8 +63,8 @@ bool WriteJson(std::span<const std::uint8_t> bytes, std::FILE* out, std::string&
 
 }  // namespace
 
-bool ConvertFile(const std::string& name, const ConvertOptions& options,
-                 const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error) {
+bool ConvertFile(const std::string& name, const ConvertOptions& options, const formats::Font* font,
+                 std::FILE* out, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWhole(name, bytes, error)) return false;
   if (options.to == Target::kJson) return WriteJson(bytes, out, error);
@@ -88,7 +88,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
       return WriteAll(formats::HtmlPage(canvas, loaded.sauce ? &*loaded.sauce : nullptr), out,
                       error);
     case Target::kPng:
-      return formats::WritePng(canvas, *glyphs, out, error);
+      return formats::WritePng(canvas, font, out, error);
     case Target::kJson:
       break;
   }

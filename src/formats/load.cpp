@@ -7,18 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "engine/picture.h"
-#include "formats/wide_ansi.h"
+#include "formats/art_reader.h"
 #include "support/colour_map.h"
 
 namespace formats {
 
 namespace {
 
-constexpr int kEngineColumns = 80;
+constexpr int kAnsiColumns = 80;
 constexpr int kBinColumns = 160;
 constexpr int kMaxWidth = 65535;
-constexpr std::uint8_t kEsc = 0x1B;
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -119,74 +117,11 @@ bool HasPcBoardCode(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
-// Whether a cursor-up sequence has a count of ten digits or more: one that reads as negative
-// moves the engine's cursor down by up to two thousand million rows, which ends the program
-// with a full picture. Such files go the bounded way. The scan follows the engine's parser far
-// enough to find every such sequence (a line end inside a sequence does not end it).
-bool HasHugeCursorUp(std::span<const std::uint8_t> bytes) {
-  int state = 0;
-  std::size_t digits = 0;
-  std::size_t longest = 0;
-  for (const std::uint8_t ch : bytes) {
-    if (ch == 0x1A) break;
-    if (ch == '\r' || ch == '\n') continue;
-    switch (state) {
-      case 0:
-        if (ch == kEsc) state = 1;
-        break;
-      case 1:
-        state = ch == '[' ? 2 : 0;
-        digits = longest = 0;
-        break;
-      default:
-        if (ch >= '0' && ch <= '9') {
-          longest = std::max(longest, ++digits);
-        } else if (ch == ';') {
-          digits = 0;
-        } else {
-          if (ch == 'A' && longest >= 10) return true;
-          state = 0;
-        }
-    }
-  }
-  return false;
-}
-
-// ANSI (and plain text) of at most 80 columns: the engine's picture, cut to the width.
-void LoadThroughEngine(std::span<const std::uint8_t> bytes, int width, std::size_t max_cells,
-                       Loaded& out) {
-  auto state = std::make_unique<TParserState>();
-  auto picture = std::make_unique<TPicture>(*state);
-  picture->LoadBytes(bytes);
-  const TLineCollection& lines = picture->Lines();
-  std::size_t rows = static_cast<std::size_t>(lines.Count());
-  const std::size_t max_rows = max_cells / static_cast<std::size_t>(width);
-  if (rows > max_rows) {
-    rows = max_rows;
-    out.canvas.note = "picture cut at " + std::to_string(rows) + " rows";
-  }
-  Canvas& canvas = out.canvas;
-  canvas.fill_attr = picture->FillAttr;
-  canvas.Resize(width, static_cast<int>(rows));
-  canvas.drawn_rows = 0;
-  for (std::size_t y = 0; y < rows; ++y) {
-    const std::span<const std::uint8_t> row = lines.At(static_cast<profile::Int>(y)).bytes();
-    if (!row.empty()) canvas.drawn_rows = static_cast<int>(y) + 1;
-    const std::size_t n =
-        std::min(row.size() & ~std::size_t{1}, 2 * static_cast<std::size_t>(width));
-    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n),
-              canvas.cells.begin() + static_cast<std::ptrdiff_t>(y * 2 * width));
-  }
-}
-
-void LoadAnsi(std::span<const std::uint8_t> bytes, int width, std::size_t max_cells, Loaded& out) {
-  if (width <= kEngineColumns && !HasHugeCursorUp(bytes)) {
-    LoadThroughEngine(bytes, width, max_cells, out);
-    return;
-  }
-  if (!LoadWideAnsi(bytes, std::max(width, kEngineColumns), max_cells, out.canvas))
+// ANSI, plain text and PCBoard (as ANSI) through the art reader.
+void LoadAnsi(std::span<const std::uint8_t> bytes, int width, std::size_t max_cells, bool ice,
+              Loaded& out) {
+  if (!ReadAnsiArt(bytes, {.width = width, .max_cells = max_cells, .ice = ice}, out.canvas))
     out.canvas.note = "picture cut at " + std::to_string(out.canvas.height) + " rows";
-  if (width < kEngineColumns) out.canvas.Resize(width, out.canvas.height);
 }
 
 void AppendNumber(std::vector<std::uint8_t>& out, long long value) {
@@ -464,14 +399,18 @@ Loaded LoadArt(std::string_view name, std::span<const std::uint8_t> bytes,
   int width =
       std::min(options.width > 0 ? options.width : (out.sauce ? out.sauce->Width() : 0), kMaxWidth);
   bool non_blink = false;
+  const bool sauce_ice = out.sauce && out.sauce->Ice();
+  if (out.sauce) out.canvas.font_name = out.sauce->font_name;
   switch (out.kind) {
     case ArtKind::kAnsi:
     case ArtKind::kText:
-      LoadAnsi(content, width > 0 ? width : kEngineColumns, max_cells, out);
+      LoadAnsi(content, width > 0 ? width : kAnsiColumns, max_cells,
+               options.ice.value_or(sauce_ice), out);
       break;
     case ArtKind::kPcBoard:
-      if (width <= 0) width = kEngineColumns;
-      LoadAnsi(PcBoardToAnsi(content, std::max(width, kEngineColumns)), width, max_cells, out);
+      if (width <= 0) width = kAnsiColumns;
+      LoadAnsi(PcBoardToAnsi(content, width), width, max_cells, options.ice.value_or(sauce_ice),
+               out);
       break;
     case ArtKind::kBin:
       LoadBin(content, width > 0 ? width : kBinColumns, max_cells, out);
@@ -488,7 +427,6 @@ Loaded LoadArt(std::string_view name, std::span<const std::uint8_t> bytes,
     out.canvas.Resize(out.canvas.width, 0);
     out.canvas.palette.reset();
   }
-  const bool sauce_ice = out.sauce && out.sauce->Ice();
   out.canvas.ice = options.ice.value_or(sauce_ice || non_blink);
   out.canvas.letter_spacing = out.sauce && out.sauce->LetterSpacing() == 9 ? 9 : 8;
   return out;

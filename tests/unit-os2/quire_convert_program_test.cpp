@@ -87,6 +87,8 @@ TEST(QuireConvert, DashIsStandardInput) {
   };
   const Case cases[] = {
       {{"--to", "txt", "-"}, kArt, "Red Blue blink\nnext\n", "", ""},
+      // Bare line feeds keep every line, the blank ones too.
+      {{"--to", "txt", "-"}, "A\n\nB\n", "A\n\nB\n", "", ""},
       {{"--colours", "16", "-"}, ice, "\x1b[0;37;101mX\x1b[0m\n", "", ""},
       {{"--to", "txt", "-o", dir.path() + "/one.txt", "-"}, "one\r\n", "", "one.txt", "one\n"},
       {{"--to", "txt", "-o", dir.path() + "/many", other, "-"},
@@ -140,9 +142,10 @@ TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
   }
 }
 
-// A picture that ends the engine (here: its rows pass a memory ceiling of 1 MiB, a run-time error
-// 203 with its report) in the middle of a batch: named as failed, every other file converted by
-// the worker that takes over, no part-written output left behind.
+// A picture that ends the engine (here: JSON, the engine's picture, whose rows pass a memory
+// ceiling of 1 MiB, a run-time error 203 with its report) in the middle of a batch: named as
+// failed, every other file converted by the worker that takes over, no part-written output left
+// behind.
 TEST(QuireConvert, APictureThatEndsItsWorkerFailsAloneInTheMiddleOfABatch) {
   TempDir dir;
   std::string tall;
@@ -154,7 +157,7 @@ TEST(QuireConvert, APictureThatEndsItsWorkerFailsAloneInTheMiddleOfABatch) {
   for (const char* jobs : {"1", "3"}) {
     SCOPED_TRACE(std::string("-j ") + jobs);
     const std::string out = dir.path() + "/out" + jobs;
-    std::vector<std::string> args = {"--to", "txt", "-j", jobs, "-o", out};
+    std::vector<std::string> args = {"--to", "json", "-j", jobs, "-o", out};
     args.insert(args.end(), files.begin(), files.end());
     const ProgramRun run = RunProgram(kConvert, args, "", {"QUIRE_MEMORY_CEILING=1"});
     EXPECT_EQ(run.exit_code, 1);
@@ -171,11 +174,10 @@ TEST(QuireConvert, APictureThatEndsItsWorkerFailsAloneInTheMiddleOfABatch) {
     for (const auto& entry : std::filesystem::directory_iterator(out))
       written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"f0.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt",
-                                                 "f5.txt", "f6.txt", "f7.txt"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"f0.json", "f1.json", "f2.json", "f3.json",
+                                                 "f4.json", "f5.json", "f6.json", "f7.json"}));
     for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(ReadFile(out + "/f" + std::to_string(i) + ".txt"),
-                "file " + std::to_string(i) + "\n");
+      EXPECT_FALSE(ReadFile(out + "/f" + std::to_string(i) + ".json").empty());
   }
 }
 
