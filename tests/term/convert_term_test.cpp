@@ -16,7 +16,8 @@ TEST(ConvertTerm, TheBarCountsEveryFileAndAFailureShowsOnItsOwnLine) {
   std::vector<std::string> files;
   for (int i = 0; i < 6; ++i)
     files.push_back(dir.Write("f" + std::to_string(i) + ".ans", "art").string());
-  // Rows past a memory ceiling of 1 MiB: the engine ends its worker with run-time error 203.
+  // Rows past a memory ceiling of 1 MiB: the engine (JSON is its picture) ends its worker with
+  // run-time error 203.
   std::string tall;
   for (int i = 0; i < 4000; ++i) tall += "\x1b[78Cx\r\n";
   files.insert(files.begin() + 3, dir.Write("tall.ans", tall).string());
@@ -27,7 +28,7 @@ TEST(ConvertTerm, TheBarCountsEveryFileAndAFailureShowsOnItsOwnLine) {
                   "QUIRE_MEMORY_CEILING=1 exec \"$0\" \"$@\"",
                   QUIRE_CONVERT,
                   "--to",
-                  "txt",
+                  "json",
                   "-j",
                   "2",
                   "-o",
