@@ -13,7 +13,8 @@ namespace convert {
 
 // false with why in error when the file could not be converted (out may hold part of it). A
 // name of "-" is standard input, here and below.
-// font: drawn with in place of the built-in fonts (PNG only), or null.
+// font: drawn with in place of the built-in fonts (PNG, and HTML whose page carries the image), or
+// null.
 bool ConvertFile(const std::string& name, const ConvertOptions& options, const formats::Font* font,
                  std::FILE* out, std::string& error);
 

@@ -150,9 +150,10 @@ int main(int argc, char** argv) {
     Halt(1);
   }
 
-  // QUIRE_FONT's console fonts draw in place of the built-in ones.
+  // QUIRE_FONT's console fonts draw in place of the built-in ones; a page carries the picture's
+  // image.
   std::optional<formats::Font> font;
-  if (options.to == convert::Target::kPng) {
+  if (options.to == convert::Target::kPng || options.to == convert::Target::kHtml) {
     std::string error;
     font = formats::ReplacementFont(error);
     if (!error.empty()) {

@@ -60,8 +60,8 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
   const Case cases[] = {
       {"utf8", "\x1b[0;91;40mRed\x1b[44m \x1b[37mBlue \x1b[33;5mblink\x1b[0m\n"},
       {"txt", "Red Blue blink\nnext\n"},
-      {"html", "<span class=\"f12 b0\">Red</span>"},
-      {"json", "{\"cursor\":[1,3]"},
+      {"html", "<div>Red Blue blink</div>"},
+      {"json", "\"rows\":[\"520c650c640c2017"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(kConvert, {"--to", c.format, "--colours", "16", file});
@@ -69,6 +69,22 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
     EXPECT_NE(run.out.find(c.expect), std::string::npos) << c.format << ": " << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+// JSON goes through the same loaders as the other formats: a BIN's bytes are character and
+// attribute pairs (an ESC is a glyph), 160 columns unless SAUCE says otherwise.
+TEST(QuireConvert, JsonHoldsThePictureTheLoadersRead) {
+  TempDir dir;
+  std::string bin = std::string("A\x1b[\x1f", 4);
+  bin.resize(160 * 2 * 2, '\x07');
+  const ProgramRun run = RunProgram(kConvert, {"--to", "json", dir.MakeFile("art.bin", bin)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string head = "{\"cursor\":[0,2],\"textAttr\":7,\"fillAttr\":7,\"rows\":[\"";
+  ASSERT_EQ(run.out.rfind(head, 0), 0u) << run.out.substr(0, 200);
+  const std::string row = run.out.substr(head.size(), run.out.find('"', head.size()) - head.size());
+  EXPECT_EQ(row.size(), 160u * 4);
+  EXPECT_EQ(row.substr(0, 8), "411b5b1f");
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "\"]}\n");
 }
 
 // "-" reads standard input whole, SAUCE record and all, to standard output, to a file, or beside
@@ -142,43 +158,36 @@ TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
   }
 }
 
-// A picture that ends the engine (here: JSON, the engine's picture, whose rows pass a memory
-// ceiling of 1 MiB, a run-time error 203 with its report) in the middle of a batch: named as
-// failed, every other file converted by the worker that takes over, no part-written output left
-// behind.
-TEST(QuireConvert, APictureThatEndsItsWorkerFailsAloneInTheMiddleOfABatch) {
+// A picture the viewer's engine could not hold within a memory ceiling of 1 MiB (it would end
+// with run-time error 203) is art like any other to the converter, in every format: the batch
+// converts every file, the tall one whole.
+TEST(QuireConvert, APictureTallerThanTheEnginesCeilingConvertsWithTheBatch) {
   TempDir dir;
   std::string tall;
   for (int i = 0; i < 4000; ++i) tall += "\x1b[78Cx\r\n";  // 4000 rows of 79 cells
   std::vector<std::string> files;
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 4; ++i)
     files.push_back(dir.MakeFile("f" + std::to_string(i) + ".ans", "file " + std::to_string(i)));
-  files.insert(files.begin() + 4, dir.MakeFile("tall.ans", tall));
-  for (const char* jobs : {"1", "3"}) {
-    SCOPED_TRACE(std::string("-j ") + jobs);
-    const std::string out = dir.path() + "/out" + jobs;
-    std::vector<std::string> args = {"--to", "json", "-j", jobs, "-o", out};
+  files.insert(files.begin() + 2, dir.MakeFile("tall.ans", tall));
+  for (const char* to : {"txt", "json", "png"}) {
+    SCOPED_TRACE(to);
+    const std::string out = dir.path() + "/out-" + to;
+    std::vector<std::string> args = {"--to", to, "-j", "2", "-o", out};
     args.insert(args.end(), files.begin(), files.end());
     const ProgramRun run = RunProgram(kConvert, args, "", {"QUIRE_MEMORY_CEILING=1"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("Found bug number 203"), std::string::npos) << run.err;
-    // The program's own lines name the one file; the engine's report comes before.
-    std::vector<std::string> named;
-    std::istringstream lines(run.err);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("quire-convert: ", 0) == 0) named.push_back(line);
-    EXPECT_EQ(named, (std::vector<std::string>{"quire-convert: " + dir.path() +
-                                               "/tall.ans: failed with run-time error 203"}))
-        << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(out))
       written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"f0.json", "f1.json", "f2.json", "f3.json",
-                                                 "f4.json", "f5.json", "f6.json", "f7.json"}));
-    for (int i = 0; i < 8; ++i)
-      EXPECT_FALSE(ReadFile(out + "/f" + std::to_string(i) + ".json").empty());
+    const std::string ext = std::string(".") + to;
+    EXPECT_EQ(written, (std::vector<std::string>{"f0" + ext, "f1" + ext, "f2" + ext, "f3" + ext,
+                                                 "tall" + ext}));
   }
+  std::string rows;
+  for (int i = 0; i < 4000; ++i) rows += std::string(78, ' ') + "x\n";
+  EXPECT_EQ(ReadFile(dir.path() + "/out-txt/tall.txt"), rows);
 }
 
 TEST(QuireConvert, FilesOfTheSameNameGetNumberedOutputs) {
@@ -298,7 +307,10 @@ TEST(QuireConvert, ImagesAndPagesEndWithTheLastDrawnRow) {
     const ProgramRun html = RunProgram(kConvert, {"--to", "html", file});
     const std::size_t pre = html.out.find("<pre>"), end = html.out.find("</pre>");
     ASSERT_NE(end, std::string::npos) << html.out;
-    EXPECT_EQ(std::count(html.out.begin() + pre, html.out.begin() + end, '\n'), c.rows);
+    // One block of text a row.
+    int rows = 0;
+    for (std::size_t at = pre; (at = html.out.find("<div>", at)) < end; at += 5) ++rows;
+    EXPECT_EQ(rows, c.rows);
   }
 }
 
