@@ -67,16 +67,20 @@ void TBrowseScreen::FollowShell(int col, int row) {
 }
 
 BrowseLayout BrowseLayout::For(TPoint d) {
+  // The list keeps 12 entries (15 rows with its frame and header) while the rest keeps 8 rows.
+  auto list_rows = [&d](int others_want) {
+    return std::min(d.y, std::max({6, std::min(15, d.y - 8), d.y - others_want}));
+  };
   BrowseLayout l;
-  if (d.x >= 100) {
-    const int pw = std::min(82, d.x - 40);
+  if (d.x >= kSideBySide) {
+    const int pw = 82;
     const int lw = d.x - pw;
-    const int ih = std::min(17, d.y / 2);
-    l.list = TRect(0, 0, lw, d.y - ih);
-    l.info = TRect(0, d.y - ih, lw, d.y);
+    const int lh = list_rows(17);
+    l.list = TRect(0, 0, lw, lh);
+    l.info = TRect(0, lh, lw, d.y);
     l.preview = TRect(lw, 0, d.x, d.y);
   } else {
-    const int lh = std::max(6, d.y * 2 / 5);
+    const int lh = list_rows(d.y * 3 / 5);
     const int iw = std::min(34, d.x / 2);
     l.list = TRect(0, 0, d.x, lh);
     l.preview = TRect(0, lh, d.x - iw, d.y);
@@ -234,10 +238,35 @@ void TBrowseApp::ShowFull() {
     }
     return;
   }
-  auto* full = new TFullView(GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); });
+  TFullView* full = nullptr;
+  full = new TFullView(
+      GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); },
+      [this, &full](int step) { StepPiece(*full, step); });
   ExecView(full);
   TView::Destroy(full);
   SetIce(canvas_ && canvas_->ice);
+}
+
+void TBrowseApp::StepPiece(TFullView& full, int step) {
+  const std::optional<std::size_t> start = model_.Selected();
+  for (;;) {
+    const std::optional<std::size_t> before = model_.Selected();
+    model_.MoveBy(step);
+    if (model_.Selected() == before) break;
+    // Folders and packs are passed by unread; files are read to learn whether they are pictures.
+    const Entry* e = model_.SelectedEntry();
+    if (e == nullptr || e->kind != EntryKind::kFile) continue;
+    SelectionChanged();
+    if (canvas_) {
+      full.Show(canvas_, name_);
+      return;
+    }
+  }
+  // No picture that way: the piece shown stays selected.
+  if (start && model_.Selected() != start) {
+    model_.Select(*start);
+    SelectionChanged();
+  }
 }
 
 void TBrowseApp::Play() {
@@ -260,6 +289,10 @@ void TBrowseApp::Play() {
 void TBrowseApp::Idle() {
   if (playing_ != nullptr) playing_->Tick();
   TApplication::Idle();
+}
+
+int TBrowseApp::IdleWaitMs() const {
+  return playing_ != nullptr ? TApplication::IdleWaitMs() : kMaxIdleWaitMs;
 }
 
 void TBrowseApp::HandleEvent(TEvent& event) {

@@ -18,6 +18,7 @@
 namespace browse {
 
 class TCanvasView;
+class TFullView;
 class TInfoPanel;
 class TListView;
 class TPlayView;
@@ -40,10 +41,12 @@ class TBrowseScreen {
   int col_, row_;
 };
 
-// Where the three windows go on a desktop of this size: side by side on a wide terminal, the
-// preview below the list on a narrow one.
+// Where the three windows go on a desktop of this size: the preview (80 columns of art and its
+// frame) beside the list when the list still gets room for its SAUCE columns, else below it.
+// The list shows at least 12 entries wherever the desktop has 23 rows.
 struct BrowseLayout {
   TRect list, preview, info;
+  static constexpr int kSideBySide = 140;  // columns
   static BrowseLayout For(TPoint desktop);
 };
 
@@ -59,6 +62,8 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;
   void Idle() override;
+  // Play draws what falls due on every pass; otherwise nothing moves until input comes.
+  int IdleWaitMs() const override;
 
   static TStatusLine* InitStatusLine(TRect r);
   static TDeskTop* InitDeskTop(TRect r);
@@ -69,6 +74,8 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   void SelectionChanged();
   void Open();
   void ShowFull();
+  // n and p in the full view: the next picture in the list's direction, shown in full.
+  void StepPiece(TFullView& full, int step);
   void Play();
   void SetIce(bool on);
 

@@ -10,17 +10,19 @@
 namespace browse {
 
 std::string_view HelpText() {
-  return "List\n"
+  return "List (12 rows or more on a 25-line screen)\n"
          " Up Down PgUp PgDn Home End j k g G  move\n"
-         " Enter Right  open a folder or pack, show a file\n"
-         " Backspace Left  up one level\n"
+         " Enter Right l  open a folder or pack, show a file\n"
+         " Backspace Left h  up one level\n"
          " /  filter by name (Enter keeps, Esc clears)\n"
-         " P  play the file    F1  this help\n"
+         " P  play the file    F1 ?  this help\n"
          " Esc q  clear the filter, go up, quit\n"
          " Mouse: click selects, double-click opens,\n"
          "  wheel scrolls the list and the preview\n"
          "Full view\n"
          " arrows h j k l  PgUp PgDn Space b  Home End g G\n"
+         " d u  half a screen   Ctrl-F Ctrl-B  a screen\n"
+         " n p  next, previous picture in the list\n"
          " i  iCE colours on/off    Esc q  back\n"
          "Play\n"
          " + - or arrows  pace    Space  pause\n"
