@@ -66,21 +66,23 @@ void TBrowseScreen::FollowShell(int col, int row) {
   console_.ForgetMainScreen();
 }
 
-BrowseLayout BrowseLayout::For(TPoint d) {
-  // The list keeps 12 entries (15 rows with its frame and header) while the rest keeps 8 rows.
-  auto list_rows = [&d](int others_want) {
-    return std::min(d.y, std::max({6, std::min(15, d.y - 8), d.y - others_want}));
+BrowseLayout BrowseLayout::For(TPoint d, bool roomy_preview) {
+  // The list keeps 12 entries (15 rows with its frame and header) while the rest keeps 8 rows;
+  // a roomy preview leaves the list 6 rows or its share.
+  auto list_rows = [&d, roomy_preview](int others_want) {
+    const int list_wants = roomy_preview ? 6 : std::min(15, d.y - 8);
+    return std::min(d.y, std::max({6, list_wants, d.y - others_want}));
   };
   BrowseLayout l;
   if (d.x >= kSideBySide) {
     const int pw = 82;
     const int lw = d.x - pw;
-    const int lh = list_rows(17);
+    const int lh = list_rows(roomy_preview ? std::min(17, d.y / 2) : 17);
     l.list = TRect(0, 0, lw, lh);
     l.info = TRect(0, lh, lw, d.y);
     l.preview = TRect(lw, 0, d.x, d.y);
   } else {
-    const int lh = list_rows(d.y * 3 / 5);
+    const int lh = list_rows(d.y - d.y * 2 / 5);
     const int iw = std::min(34, d.x / 2);
     l.list = TRect(0, 0, d.x, lh);
     l.preview = TRect(0, lh, d.x - iw, d.y);
@@ -105,7 +107,9 @@ TStatusLine* TBrowseApp::InitStatusLine(TRect r) {
                          new TStatusItem(
                              "~/~ Filter", kbNoKey, cmFilter,
                              new TStatusItem("~P~ Play", kbNoKey, cmPlay,
-                                             new TStatusItem("~Esc~ Quit", kbNoKey, cmLeave))))))));
+                                             new TStatusItem("~Z~ Room", kbNoKey, cmRoom,
+                                                             new TStatusItem("~Esc~ Quit", kbNoKey,
+                                                                             cmLeave)))))))));
 }
 
 TDeskTop* TBrowseApp::InitDeskTop(TRect r) {
@@ -122,7 +126,7 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
                              [](TRect) -> TMenuBar* { return nullptr; }, &TBrowseApp::InitDeskTop}),
       model_(model),
       baud_(baud) {
-  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
   preview_ = new TCanvasView(Inside(preview_window_));
   preview_->GrowMode = gfGrowHiX | gfGrowHiY;
@@ -155,7 +159,7 @@ void TBrowseApp::ChangeBounds(const TRect& bounds) {
 
 void TBrowseApp::Layout() {
   if (DeskTop == nullptr) return;
-  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   list_window_->ChangeBounds(l.list);
   preview_window_->ChangeBounds(l.preview);
   info_window_->ChangeBounds(l.info);
@@ -324,6 +328,10 @@ void TBrowseApp::HandleEvent(TEvent& event) {
       break;
     case cmFilter:
       list_->StartFilter();
+      break;
+    case cmRoom:
+      roomy_preview_ = !roomy_preview_;
+      Layout();
       break;
     default:
       return;

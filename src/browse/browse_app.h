@@ -43,11 +43,12 @@ class TBrowseScreen {
 
 // Where the three windows go on a desktop of this size: the preview (80 columns of art and its
 // frame) beside the list when the list still gets room for its SAUCE columns, else below it.
-// The list shows at least 12 entries wherever the desktop has 23 rows.
+// The list shows at least 12 entries wherever the desktop has 23 rows, unless the preview and
+// the info panel get the room (the z key): then the list has its share, 2/5 of the rows.
 struct BrowseLayout {
   TRect list, preview, info;
   static constexpr int kSideBySide = 140;  // columns
-  static BrowseLayout For(TPoint desktop);
+  static BrowseLayout For(TPoint desktop, bool roomy_preview = false);
 };
 
 class TBrowseApp : private TBrowseScreen, public TApplication {
@@ -89,6 +90,7 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   TInfoPanel* info_;
   TPlayView* playing_ = nullptr;
   bool ice_ = false;
+  bool roomy_preview_ = false;
   // The selected file's bytes and picture, for the full view and play.
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<const formats::Canvas> canvas_;

@@ -16,6 +16,7 @@ std::string_view HelpText() {
          " Backspace Left h  up one level\n"
          " /  filter by name (Enter keeps, Esc clears)\n"
          " P  play the file    F1 ?  this help\n"
+         " z  room to the preview and info, or to the list\n"
          " Esc q  clear the filter, go up, quit\n"
          " Mouse: click selects, double-click opens,\n"
          "  wheel scrolls the list and the preview\n"

@@ -223,6 +223,10 @@ void TListView::HandleEvent(TEvent& event) {
           case '?':
             command(cmHelp);
             break;
+          case 'z':
+          case 'Z':
+            command(cmRoom);
+            break;
           case 'g':
             model_.Home();
             break;

@@ -134,8 +134,9 @@ TEST_F(BrowseTest, WalksThroughAPackAndBackOut) {
     return Shows(t, "HELLO.ANS") && Shows(t, "ICE.ANS") && Shows(t, "WIDE.BIN");
   })) << s->Screen().Dump();
 
-  // The iCE picture: its SAUCE fields in the panel, its title in the list's column.
-  s->Send(kEnd + kUp);
+  // The iCE picture: its SAUCE fields in the panel, given the room by z, its title in the
+  // list's column.
+  s->Send(kEnd + kUp + "z");
   ASSERT_TRUE(s->WaitFor([](const Terminal& t) {
     return Shows(t, "Title    Bright Lagoon") && Shows(t, "iCE      yes") &&
            Shows(t, "Author   tester") && Shows(t, "Date     1996-07-04");

@@ -197,4 +197,26 @@ TEST_F(BrowseApp, KeysFromOtherPagers) {
   EXPECT_TRUE(Holds(back, "KRAZE.ANS"));
 }
 
+// z gives the room to the preview and the info panel (every SAUCE line of the piece) and back to
+// the list (its twelve entries); the status line names the key.
+TEST_F(BrowseApp, ZMovesTheRoomBetweenTheListAndThePreview) {
+  FakeDriver driver(80, 25);
+  std::vector<std::vector<std::string>> screens;
+  auto shot = [&] { screens.push_back(Rows(driver, 0, 25)); };
+  driver.Key(kbDown).Key(kbDown).Key(kbDown).Check(shot);
+  driver.Key('z').Check(shot);
+  driver.Key('z').Check(shot);
+  driver.Key(kbEsc);
+  Run(driver);
+  ASSERT_EQ(screens.size(), 3u);
+  for (std::size_t i : {0u, 2u}) {
+    EXPECT_TRUE(Holds(screens[i], "JED.ANS")) << i;
+    EXPECT_FALSE(Holds(screens[i], "Date     1996-07-04")) << i;
+  }
+  EXPECT_FALSE(Holds(screens[1], "JED.ANS"));
+  EXPECT_TRUE(Holds(screens[1], "Date     1996-07-04"));
+  EXPECT_TRUE(Holds(screens[1], "Type     Character / ANSi"));
+  EXPECT_NE(screens[0][24].find("Z Room"), std::string::npos) << screens[0][24];
+}
+
 }  // namespace
