@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browse/list_model.h"
+#include "browse/loader.h"
 #include "console/console.h"
 #include "console/terminal_driver.h"
 #include "formats/canvas.h"
@@ -63,11 +65,20 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;
   void Idle() override;
-  // Play draws what falls due on every pass; otherwise nothing moves until input comes.
   int IdleWaitMs() const override;
+
+  // Whether the selection's preview is still being read or drawn.
+  bool PreviewLoading() const { return preview_wanted_ || loader_.Busy(Loader::kPreview); }
+  // Whether anything is still being read: the preview or the SAUCE columns.
+  bool Loading() const { return preview_wanted_ || loader_.Busy(); }
+  // Previews started on the worker so far (each selection left before idle costs none).
+  std::size_t PreviewsStarted() const { return loader_.Started(Loader::kPreview); }
 
   static TStatusLine* InitStatusLine(TRect r);
   static TDeskTop* InitDeskTop(TRect r);
+
+  // How often idle looks for the workers' answers while they work.
+  static constexpr int kLoadPollMs = 10;
 
  private:
   void Layout();
@@ -75,10 +86,19 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   void SelectionChanged();
   void Open();
   void ShowFull();
-  // n and p in the full view: the next picture in the list's direction, shown in full.
-  void StepPiece(TFullView& full, int step);
+  // n and p in the full view: the next picture in the list's direction, shown in full once
+  // loaded; StepOn moves past what is not one.
+  void StepPiece(int step);
+  void StepOn();
   void Play();
   void SetIce(bool on);
+  void StartPreview();
+  void StartDetails();
+  struct Preview;
+  void ShowPreview(Preview preview);
+
+  // While the preview loads, Enter and P wait for it instead of the keys waiting.
+  enum class AfterLoad { kNothing, kFull, kPlay };
 
   ListModel& model_;
   std::uint32_t baud_;
@@ -91,10 +111,20 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   TPlayView* playing_ = nullptr;
   bool ice_ = false;
   bool roomy_preview_ = false;
+  // The full view while it runs, and where n or p is heading (0: nowhere) from which entry.
+  TFullView* full_ = nullptr;
+  int stepping_ = 0;
+  std::optional<std::size_t> step_start_;
   // The selected file's bytes and picture, for the full view and play.
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<const formats::Canvas> canvas_;
   std::string name_;
+  // The selection's preview is to be started at the next idle pass, when the keys typed so far
+  // are handled: a burst of moves loads only where it ends.
+  bool preview_wanted_ = false;
+  AfterLoad after_load_ = AfterLoad::kNothing;
+  // Last, so its workers stop before the rest goes.
+  Loader loader_;
 };
 
 }  // namespace browse

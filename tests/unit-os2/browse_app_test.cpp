@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../unit/framework_fake_driver.h"
 #include "../unit/platform_temp_dir.h"
 #include "browse/list_model.h"
+#include "browse_app_fixture.h"
 #include "console/console.h"
 #include "console/recording_sink.h"
 #include "formats_fixture.h"
@@ -20,6 +20,7 @@
 namespace {
 
 using framework_test::FakeDriver;
+using framework_test::LoadingDriver;
 
 // An ANSI picture of one line with a SAUCE record naming its title, author and group.
 std::string Art(const std::string& text, const std::string& title, const std::string& author,
@@ -50,8 +51,8 @@ class BrowseApp : public ::testing::Test {
     dir_.MakeFile("ZED.ANS", Art("last piece", "The Last", "Zed", "Zeds"));
   }
 
-  // Runs the browser on the folder at width x height with the script, until it quits.
-  void Run(FakeDriver& driver, std::string start = {}) {
+  // Runs the browser on the folder at the driver's size with its script, until it quits.
+  void Run(LoadingDriver& driver, std::string start = {}) {
     console::RecordingSink sink;
     console::Console console(sink, driver.Width(), driver.Height());
     browse::ListModel model;
@@ -59,8 +60,15 @@ class BrowseApp : public ::testing::Test {
     ASSERT_EQ(opened.error, "");
     browse::TBrowseApp app([&driver]() -> console::TerminalDriver& { return driver; }, console,
                            model, opened.file, 9600);
+    app_ = &app;
     app.Run();
+    app_ = nullptr;
     EXPECT_TRUE(driver.ScriptDone());
+  }
+
+  // Holds the script until the preview and the SAUCE columns in view are loaded.
+  void Settled(LoadingDriver& d) {
+    d.Check([this, &d] { d.HoldUntil([this] { return app_ != nullptr && !app_->Loading(); }); });
   }
 
   // Rows y0..y1-1 of the screen last shown, as glyphs.
@@ -69,14 +77,17 @@ class BrowseApp : public ::testing::Test {
   }
 
   TempDir dir_;
+  browse::TBrowseApp* app_ = nullptr;
 };
 
 // 80 x 25: twelve entries in the list, the SAUCE columns beside names sized to the longest one
 // in view, cut with » where they do not fit; the preview and the info panel below.
 TEST_F(BrowseApp, EightyByTwentyFiveShowsTwelveEntriesWithTheirSauce) {
-  FakeDriver driver(80, 25);
+  LoadingDriver driver(80, 25);
   std::vector<std::string> list;
-  driver.Key(kbDown).Check([&] { list = Rows(driver, 1, 15); }).Key(kbEsc);
+  driver.Key(kbDown);
+  Settled(driver);
+  driver.Check([&] { list = Rows(driver, 1, 15); }).Key(kbEsc);
   Run(driver);
   EXPECT_EQ(list,
             (std::vector<std::string>{
@@ -113,8 +124,9 @@ TEST_F(BrowseApp, CommonSizesShowTwelveEntriesAndTheSauceColumns) {
                         {132, 43, false}, {150, 40, true},  {160, 50, true},  {200, 60, true}};
   for (const Size& size : sizes) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-    FakeDriver driver(size.w, size.h);
+    LoadingDriver driver(size.w, size.h);
     std::vector<std::string> screen;
+    Settled(driver);
     driver.Check([&] { screen = Rows(driver, 0, size.h); }).Key(kbEsc);
     Run(driver);
     ASSERT_EQ(screen.size(), static_cast<std::size_t>(size.h));
@@ -134,9 +146,10 @@ TEST_F(BrowseApp, CommonSizesShowTwelveEntriesAndTheSauceColumns) {
 
 // An idle browser wakes at most once a second; play wakes as often as it draws.
 TEST_F(BrowseApp, IdleWakesOnceASecondAndPlayWakesToDraw) {
-  FakeDriver driver(80, 25);
+  LoadingDriver driver(80, 25);
   std::size_t idle_from = 0, idle_to = 0, play_from = 0, play_to = 0;
   std::uint32_t idle_start = 0, idle_end = 0;
+  Settled(driver);
   driver.Check([&] {
     idle_from = driver.timeouts.size();
     idle_start = driver.now;
@@ -146,8 +159,9 @@ TEST_F(BrowseApp, IdleWakesOnceASecondAndPlayWakesToDraw) {
     idle_end = driver.now;
   });
   // Play the first piece.
-  driver.Key(kbDown).Key(kbDown).Key(kbDown).Key('p').Check(
-      [&] { play_from = driver.timeouts.size(); });
+  driver.Key(kbDown).Key(kbDown).Key(kbDown);
+  Settled(driver);
+  driver.Key('p').Check([&] { play_from = driver.timeouts.size(); });
   driver.Idle(10).Check([&] { play_to = driver.timeouts.size(); });
   driver.Key(kbEsc).Key(kbEsc);
   Run(driver);
@@ -166,21 +180,30 @@ TEST_F(BrowseApp, IdleWakesOnceASecondAndPlayWakesToDraw) {
 // Keys from other pagers: l and h open and go up in the list, ? is the help; in the full view
 // n and p walk the folder's pictures (passing by what is not one) without going back.
 TEST_F(BrowseApp, KeysFromOtherPagers) {
-  FakeDriver driver(80, 25);
+  LoadingDriver driver(80, 25);
   std::vector<std::string> in_sub, up, help, after_help, back;
   std::vector<std::string> footers;
   auto footer = [&] { footers.push_back(Rows(driver, 24, 25)[0]); };
-  driver.Key(kbDown).Key('l').Check([&] { in_sub = Rows(driver, 0, 15); });
-  driver.Key('h').Check([&] { up = Rows(driver, 0, 15); });
+  driver.Key(kbDown).Key('l');
+  Settled(driver);
+  driver.Check([&] { in_sub = Rows(driver, 0, 15); });
+  driver.Key('h');
+  Settled(driver);
+  driver.Check([&] { up = Rows(driver, 0, 15); });
   driver.Key('?').Check([&] { help = Rows(driver, 0, 25); });
   driver.Key(kbEsc).Check([&] { after_help = Rows(driver, 0, 25); });
   // LEGEND.ANS, the last piece before NOTES.PNG and ZED.ANS, in full.
-  driver.Key(kbEnd).Key(kbUp).Key(kbUp).Key(kbEnter).Check(footer);
-  driver.Key('n').Check(footer);  // passes NOTES.PNG by
-  driver.Key('n').Check(footer);  // ZED.ANS is the last: it stays
-  driver.Key('p').Check(footer);
-  driver.Key('p').Check(footer);
-  driver.Key(kbEsc).Check([&] { back = Rows(driver, 0, 15); });
+  driver.Key(kbEnd).Key(kbUp).Key(kbUp).Key(kbEnter);
+  for (char key : {'\0', 'n', 'n', 'p', 'p'}) {
+    // n passes NOTES.PNG by; ZED.ANS is the last, so the second n stays there.
+    if (key != 0) driver.Key(static_cast<std::uint16_t>(key));
+    Settled(driver);
+    // A pass more, for what the load left to do (Enter opens the full view once loaded).
+    driver.Then({}).Check(footer);
+  }
+  driver.Key(kbEsc);
+  Settled(driver);
+  driver.Check([&] { back = Rows(driver, 0, 15); });
   driver.Key(kbEsc);
   Run(driver);
 
@@ -200,12 +223,15 @@ TEST_F(BrowseApp, KeysFromOtherPagers) {
 // z gives the room to the preview and the info panel (every SAUCE line of the piece) and back to
 // the list (its twelve entries); the status line names the key.
 TEST_F(BrowseApp, ZMovesTheRoomBetweenTheListAndThePreview) {
-  FakeDriver driver(80, 25);
+  LoadingDriver driver(80, 25);
   std::vector<std::vector<std::string>> screens;
   auto shot = [&] { screens.push_back(Rows(driver, 0, 25)); };
-  driver.Key(kbDown).Key(kbDown).Key(kbDown).Check(shot);
-  driver.Key('z').Check(shot);
-  driver.Key('z').Check(shot);
+  driver.Key(kbDown).Key(kbDown).Key(kbDown);
+  for (char key : {'\0', 'z', 'z'}) {
+    if (key != 0) driver.Key(static_cast<std::uint16_t>(key));
+    Settled(driver);
+    driver.Check(shot);
+  }
   driver.Key(kbEsc);
   Run(driver);
   ASSERT_EQ(screens.size(), 3u);
