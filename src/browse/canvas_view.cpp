@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "formats/text_colours.h"
+
 namespace browse {
 
 void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDrawBuffer& buf) {
@@ -17,6 +19,11 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
               .subspan(static_cast<std::size_t>(r) * pairs, pairs);
   }
   buf.MoveRow(row, col, width, canvas->fill_attr);
+  if (row.empty()) return;
+  // A picture's own palette and 24-bit colours show as the nearest of the terminal's 16.
+  const formats::TextColours colours(*canvas);
+  const int end = std::min(canvas->width, col + width);
+  for (int x = std::max(col, 0); x < end; ++x) buf.PutAttribute(x - col, colours.Attr(x, r));
 }
 
 TCanvasView::TCanvasView(const TRect& bounds) : TView(bounds) {
