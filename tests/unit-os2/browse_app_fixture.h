@@ -21,7 +21,7 @@ class LoadingDriver : public FakeDriver {
     if (until_) {
       if (!until_()) {
         if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (++held_ > 60000) throw framework_test::ScriptExhausted();
+        if (++held_ > 20000) throw framework_test::ScriptExhausted();
         return {};
       }
       until_ = nullptr;

@@ -18,6 +18,7 @@
 #include "browse/list_model.h"
 #include "browse_app_fixture.h"
 #include "console/recording_sink.h"
+#include "formats_fixture.h"
 
 namespace {
 
@@ -60,12 +61,13 @@ std::string ScreenText(const FakeDriver& d) {
 class BrowseLoading : public ::testing::Test {
  protected:
   // Runs the app on the folder with the script `build` writes; the script ends by quitting.
-  void Run(const std::function<void(LoadingDriver&, browse::TBrowseApp*&)>& build) {
+  void Run(const std::function<void(LoadingDriver&, browse::TBrowseApp*&)>& build, int cols = 100,
+           int rows = 30) {
     browse::ListModel model;
     ASSERT_EQ(model.Open(dir_.path()).error, "");
     console::RecordingSink sink;
     console::Console console(sink, 80, 25);
-    LoadingDriver driver(100, 30);
+    LoadingDriver driver(cols, rows);
     browse::TBrowseApp* app = nullptr;
     build(driver, app);
     browse::TBrowseApp the_app([&driver]() -> console::TerminalDriver& { return driver; }, console,
@@ -109,6 +111,28 @@ TEST_F(BrowseLoading, ABurstOfMovesLoadsOnlyThePreviewWhereItEnds) {
     });
     d.Key(kbEsc);
   });
+}
+
+// The list draws at once with its SAUCE columns blank; the records come in at idle.
+TEST_F(BrowseLoading, TheSauceColumnsFillInWithoutHoldingTheList) {
+  RecordFields fields;
+  fields.title = "Lagoon Title";
+  const Bytes art = Concat({ToBytes(Art("lagoon")), ToBytes("\x1a"), Record(fields)});
+  dir_.MakeFile("lagoon.ans", std::string(art.begin(), art.end()));
+  Run(
+      [&](LoadingDriver& d, browse::TBrowseApp*&) {
+        // The first screen is shown before any idle pass: the name, not yet the title.
+        d.Check([&] {
+          const std::string screen = ScreenText(d);
+          EXPECT_NE(screen.find("lagoon.ans"), std::string::npos) << screen;
+          EXPECT_EQ(screen.find("Lagoon Title"), std::string::npos) << screen;
+        });
+        d.Check([&] {
+          d.HoldUntil([&] { return ScreenText(d).find("Lagoon Title") != std::string::npos; });
+        });
+        d.Key(kbEsc);
+      },
+      200, 30);  // wide enough for the title column
 }
 
 // 40 MB of colour changes: seconds of drawing, from a pack of a few hundred KB.
