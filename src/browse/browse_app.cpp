@@ -120,6 +120,8 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
                              [](TRect) -> TMenuBar* { return nullptr; }, &TBrowseApp::InitDeskTop}),
       model_(model),
       baud_(baud) {
+  // The SAUCE columns are read by a worker, never while the list draws.
+  model_.DeferDetails(true);
   const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
   preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
   preview_ = new TCanvasView(Inside(preview_window_));

@@ -18,6 +18,7 @@
 #include "browse/browse_app.h"
 #include "browse/list_model.h"
 #include "console/recording_sink.h"
+#include "formats_fixture.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class LoadingDriver : public FakeDriver {
     if (until_) {
       if (!until_()) {
         if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (++held_ > 60000) throw framework_test::ScriptExhausted();
+        if (++held_ > 20000) throw framework_test::ScriptExhausted();
         return {};
       }
       until_ = nullptr;
@@ -86,12 +87,13 @@ std::string ScreenText(const FakeDriver& d) {
 class BrowseLoading : public ::testing::Test {
  protected:
   // Runs the app on the folder with the script `build` writes; the script ends by quitting.
-  void Run(const std::function<void(LoadingDriver&, browse::TBrowseApp*&)>& build) {
+  void Run(const std::function<void(LoadingDriver&, browse::TBrowseApp*&)>& build, int cols = 100,
+           int rows = 30) {
     browse::ListModel model;
     ASSERT_EQ(model.Open(dir_.path()).error, "");
     console::RecordingSink sink;
     console::Console console(sink, 80, 25);
-    LoadingDriver driver(100, 30);
+    LoadingDriver driver(cols, rows);
     browse::TBrowseApp* app = nullptr;
     build(driver, app);
     browse::TBrowseApp the_app([&driver]() -> console::TerminalDriver& { return driver; }, console,
@@ -135,6 +137,28 @@ TEST_F(BrowseLoading, ABurstOfMovesLoadsOnlyThePreviewWhereItEnds) {
     });
     d.Key(kbEsc);
   });
+}
+
+// The list draws at once with its SAUCE columns blank; the records come in at idle.
+TEST_F(BrowseLoading, TheSauceColumnsFillInWithoutHoldingTheList) {
+  RecordFields fields;
+  fields.title = "Lagoon Title";
+  const Bytes art = Concat({ToBytes(Art("lagoon")), ToBytes("\x1a"), Record(fields)});
+  dir_.MakeFile("lagoon.ans", std::string(art.begin(), art.end()));
+  Run(
+      [&](LoadingDriver& d, browse::TBrowseApp*&) {
+        // The first screen is shown before any idle pass: the name, not yet the title.
+        d.Check([&] {
+          const std::string screen = ScreenText(d);
+          EXPECT_NE(screen.find("lagoon.ans"), std::string::npos) << screen;
+          EXPECT_EQ(screen.find("Lagoon Title"), std::string::npos) << screen;
+        });
+        d.Check([&] {
+          d.HoldUntil([&] { return ScreenText(d).find("Lagoon Title") != std::string::npos; });
+        });
+        d.Key(kbEsc);
+      },
+      200, 30);  // wide enough for the title column
 }
 
 // 40 MB of colour changes: seconds of drawing, from a pack of a few hundred KB.
