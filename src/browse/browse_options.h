@@ -8,14 +8,15 @@
 namespace browse {
 
 struct BrowseCommandLine {
-  enum class Action { kBrowse, kHelp, kUsageError };
+  enum class Action { kBrowse, kHelp, kVersion, kUsageError };
   Action action = Action::kBrowse;
   std::string path = ".";
   std::uint32_t baud = 9600;  // play's first pace; 0: unpaced
   std::string error;          // kUsageError: one line, without the program's name
 };
 
-// Reads argv (argv[0] is the program) with getopt_long: [--baud N] [PATH], --help.
+// Reads argv (argv[0] is the program) as every companion does (see support/command_line.h):
+// [--baud N] [PATH], --help, --version.
 BrowseCommandLine ParseBrowseCommandLine(int argc, char* const* argv);
 
 // The help text, ending in a line break.

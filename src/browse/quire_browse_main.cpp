@@ -33,9 +33,11 @@ int main(int argc, char** argv) {
   const browse::BrowseCommandLine command = browse::ParseBrowseCommandLine(argc, argv);
   switch (command.action) {
     case browse::BrowseCommandLine::Action::kHelp:
-      ExitWithHelp(browse::BrowseHelp());
+      command_line::ExitWithHelp(kProgram, browse::BrowseHelp());
+    case browse::BrowseCommandLine::Action::kVersion:
+      command_line::ExitWithVersion(kProgram);
     case browse::BrowseCommandLine::Action::kUsageError:
-      ExitWithUsageError(kProgram, command.error);
+      command_line::ExitWithUsageError(kProgram, command.error);
     case browse::BrowseCommandLine::Action::kBrowse:
       break;
   }

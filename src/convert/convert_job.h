@@ -3,19 +3,26 @@
 // only; nothing of one file's conversion is left for the next.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "convert/convert_options.h"
+#include "formats/archive.h"
 #include "formats/bitmap_font.h"
 
 namespace convert {
 
+// The most bytes an input may have, as an archive's entry: more is refused, never read.
+inline constexpr std::uint64_t kInputLimit = formats::ArchiveLimits{}.entry_bytes;
+
 // false with why in error when the file could not be converted (out may hold part of it). A
-// name of "-" is standard input, here and below.
+// name of "-" is standard input, here and below. note: what the output could not show (rows
+// cut, a font not drawn), empty when nothing.
 // glyphs: needed for PNG only.
 bool ConvertFile(const std::string& name, const ConvertOptions& options,
-                 const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error);
+                 const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error,
+                 std::string& note);
 
 // The file's SAUCE fields as --info prints them; false with why in error when it cannot be read.
 bool FileInfo(const std::string& name, std::string& text, std::string& error);

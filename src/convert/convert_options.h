@@ -28,14 +28,13 @@ struct ConvertOptions {
 };
 
 struct ParsedConvertCommandLine {
-  enum class Action { kConvert, kHelp, kUsageError };
+  enum class Action { kConvert, kHelp, kVersion, kUsageError };
   Action action = Action::kConvert;
   ConvertOptions options;
   std::string error;  // kUsageError: one line, without the program's name
 };
 
-// Reads argv (argv[0] is the program) with getopt_long; GNU ordering, so options may follow the
-// file names and "--" ends them.
+// Reads argv (argv[0] is the program) as every companion does (see support/command_line.h).
 ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv);
 
 std::string_view ConvertHelp();

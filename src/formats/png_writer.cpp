@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/png_stream.h"
+
 namespace formats {
 namespace {
 
@@ -125,10 +127,13 @@ bool WritePng(const Canvas& canvas, const Cp437Glyphs& glyphs, std::FILE* out, s
     error = "out of memory";
     return false;
   }
-  png_init_io(png, out);
+  PngStream stream{out};
+  SetPngStream(png, stream);
   const bool ok = Encode(png, info, canvas, glyphs, cell_width, pixels, rows, palette);
   png_destroy_write_struct(&png, &info);
-  return ok && std::fflush(out) == 0;
+  if (ok && std::fflush(out) != 0)
+    return error = std::string("cannot write: ") + std::strerror(errno), false;
+  return ok;
 }
 
 }  // namespace formats

@@ -17,14 +17,13 @@ struct PlayOptions {
 };
 
 struct ParsedCommandLine {
-  enum class Action { kPlay, kHelp, kUsageError };
+  enum class Action { kPlay, kHelp, kVersion, kUsageError };
   Action action = Action::kPlay;
   PlayOptions options;
   std::string error;  // kUsageError: one line, without the program's name
 };
 
-// Reads argv (argv[0] is the program) with getopt_long; GNU ordering, so options may follow the
-// file names and "--" ends them.
+// Reads argv (argv[0] is the program) as every companion does (see support/command_line.h).
 ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv);
 
 // The help text, ending in a line break.

@@ -16,7 +16,7 @@ TEST(ConvertTerm, TheBarCountsEveryFileAndAFailureShowsOnItsOwnLine) {
   std::vector<std::string> files;
   for (int i = 0; i < 6; ++i)
     files.push_back(dir.Write("f" + std::to_string(i) + ".ans", "art").string());
-  // Rows past a memory ceiling of 1 MiB: the engine ends its worker with run-time error 203.
+  // Rows past a memory ceiling of 1 MiB: too large, the worker ends.
   std::string tall;
   for (int i = 0; i < 4000; ++i) tall += "\x1b[78Cx\r\n";
   files.insert(files.begin() + 3, dir.Write("tall.ans", tall).string());
@@ -48,7 +48,8 @@ TEST(ConvertTerm, TheBarCountsEveryFileAndAFailureShowsOnItsOwnLine) {
   EXPECT_EQ(r.output.substr(r.output.size() - 4), "\r\x1b[K");
 
   const std::string failed =
-      "quire-convert: " + (dir.path() / "tall.ans").string() + ": failed with run-time error 203";
+      "quire-convert: " + (dir.path() / "tall.ans").string() +
+      ": too large for the memory it may take (1 MiB)";
   const auto at = r.screen->Find(failed);
   ASSERT_TRUE(at) << r.screen->Dump();
   const int row = at->second;

@@ -55,6 +55,8 @@ TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
       {"more workers than tasks", 2, 8, {{1, Ending::kExit203}}},
       {"no tasks", 0, 3, {}},
   };
+  // A note (what an output left out) goes with odd tasks' reports, done or failed.
+  const auto note_of = [](std::size_t i) { return i % 2 == 1 ? "note " + std::to_string(i) : ""; };
   for (const PoolCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -69,13 +71,13 @@ TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
         case Ending::kNone:
           break;
         case Ending::kFails:
-          return convert::TaskOutcome{false, "no good " + std::to_string(i)};
+          return convert::TaskOutcome{false, "no good " + std::to_string(i), note_of(i)};
         case Ending::kExit203:
           ::_exit(203);
         case Ending::kKilled:
           ::raise(SIGKILL);
       }
-      return convert::TaskOutcome{true, ""};
+      return convert::TaskOutcome{true, "", note_of(i)};
     };
     std::map<std::size_t, std::vector<convert::TaskOutcome>> finished;
     convert::RunInWorkers(c.tasks, c.workers, work,
@@ -93,10 +95,12 @@ TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
         case Ending::kNone:
           EXPECT_TRUE(outcome.ok) << outcome.error;
           EXPECT_EQ(outcome.error, "");
+          EXPECT_EQ(outcome.note, note_of(i));
           break;
         case Ending::kFails:
           EXPECT_FALSE(outcome.ok);
           EXPECT_EQ(outcome.error, "no good " + std::to_string(i));
+          EXPECT_EQ(outcome.note, note_of(i));
           break;
         case Ending::kExit203:
           EXPECT_FALSE(outcome.ok);

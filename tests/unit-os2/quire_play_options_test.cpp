@@ -46,7 +46,7 @@ TEST(QuirePlayOptions, CommandLines) {
       {{"--baud", "300", "--baud", "1200", "a"}, Action::kPlay, 1200, false, {"a"}, ""},
       {{"--baud", "4294967295", "a"}, Action::kPlay, 4294967295u, false, {"a"}, ""},
       {{"--ba", "75", "--ic", "a"}, Action::kPlay, 75, true, {"a"}, ""},  // unique abbreviations
-      {{"--i", "a"}, Action::kUsageError, 0, false, {}, "unknown option '--i'"},  // --ice or --info
+      {{"--i", "a"}, Action::kUsageError, 0, false, {}, "ambiguous option '--i': --ice or --info"},
       {{"--ice", "--no-ice", "a"}, Action::kPlay, 0, false, {"a"}, ""},
       {{"--no-ice", "--ice", "a"}, Action::kPlay, 0, true, {"a"}, ""},
       {{"--no-ice=1", "a"}, Action::kUsageError, 0, false, {}, "option '--no-ice' takes no value"},
