@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "../unit/platform_temp_dir.h"
+#include "support/memory_ceiling.h"
 
 namespace {
 
-enum class Ending { kNone, kFails, kExit203, kKilled };
+// kRunError: the engine's run-time error 200 ends the worker; kTooLarge: the worker ends as one
+// whose picture does not fit in the memory it may take.
+enum class Ending { kNone, kFails, kRunError, kTooLarge, kKilled };
 
 struct PoolCase {
   const char* name;
@@ -41,18 +44,18 @@ std::vector<std::size_t> Runs(const std::string& dir, std::size_t tasks) {
 
 TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
   const PoolCase cases[] = {
-      {"one worker, an exit in the middle", 7, 1, {{3, Ending::kExit203}}},
+      {"one worker, an exit in the middle", 7, 1, {{3, Ending::kTooLarge}}},
       {"three workers, deaths first, middle and last",
        12,
        3,
-       {{0, Ending::kKilled}, {5, Ending::kExit203}, {11, Ending::kKilled}}},
-      {"deaths one after the other", 6, 2, {{2, Ending::kExit203}, {3, Ending::kExit203}}},
+       {{0, Ending::kKilled}, {5, Ending::kRunError}, {11, Ending::kKilled}}},
+      {"deaths one after the other", 6, 2, {{2, Ending::kRunError}, {3, Ending::kTooLarge}}},
       {"every task ends its worker",
        4,
        2,
        {{0, Ending::kKilled}, {1, Ending::kKilled}, {2, Ending::kKilled}, {3, Ending::kKilled}}},
       {"a failure reported, not a death", 5, 2, {{1, Ending::kFails}}},
-      {"more workers than tasks", 2, 8, {{1, Ending::kExit203}}},
+      {"more workers than tasks", 2, 8, {{1, Ending::kRunError}}},
       {"no tasks", 0, 3, {}},
   };
   // A note (what an output left out) goes with odd tasks' reports, done or failed.
@@ -72,8 +75,10 @@ TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
           break;
         case Ending::kFails:
           return convert::TaskOutcome{false, "no good " + std::to_string(i), note_of(i)};
-        case Ending::kExit203:
-          ::_exit(203);
+        case Ending::kRunError:
+          ::_exit(200);
+        case Ending::kTooLarge:
+          ::_exit(convert::kTooLargeStatus);
         case Ending::kKilled:
           ::raise(SIGKILL);
       }
@@ -102,9 +107,14 @@ TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
           EXPECT_EQ(outcome.error, "no good " + std::to_string(i));
           EXPECT_EQ(outcome.note, note_of(i));
           break;
-        case Ending::kExit203:
+        case Ending::kRunError:
           EXPECT_FALSE(outcome.ok);
-          EXPECT_EQ(outcome.error, "failed with run-time error 203");
+          EXPECT_EQ(outcome.error, "failed with run-time error 200");
+          break;
+        case Ending::kTooLarge:
+          EXPECT_FALSE(outcome.ok);
+          EXPECT_EQ(outcome.error, "too large for the memory it may take (" +
+                                       std::to_string(MemoryCeiling() >> 20) + " MiB)");
           break;
         case Ending::kKilled:
           EXPECT_FALSE(outcome.ok);
