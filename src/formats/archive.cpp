@@ -129,6 +129,13 @@ Archive Archive::FromMemory(std::vector<std::uint8_t> bytes, ArchiveLimits limit
   return Archive(std::move(source), limits);
 }
 
+Archive Archive::Another() const {
+  Archive other(source_, limits_);
+  other.listing_ = listing_;
+  other.listed_ = listed_;
+  return other;
+}
+
 const ArchiveListing& Archive::List() {
   if (listed_) return listing_;
   listed_ = true;

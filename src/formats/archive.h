@@ -50,6 +50,10 @@ class Archive {
   static Archive FromFile(std::string path, ArchiveLimits limits = {});
   static Archive FromMemory(std::vector<std::uint8_t> bytes, ArchiveLimits limits = {});
 
+  // Another handle on the same pack, for another thread: it shares the pack's bytes and keeps a
+  // copy of the listing, but reads on its own. Each handle is used by one thread at a time.
+  Archive Another() const;
+
   // Reads the headers once and keeps them; later calls return the same listing.
   const ArchiveListing& List();
 

@@ -214,6 +214,30 @@ TEST(BrowsePlayback, SkipAndUnpacedSteps) {
   EXPECT_EQ(slow.Played(), big);
 }
 
+// End on a long file plays the rest a bounded step per pass, through a pause and whatever the
+// pace, so the keys are read between steps instead of after the whole file.
+TEST(BrowsePlayback, TheWayToTheEndGoesInBoundedSteps) {
+  FakeClock clock;
+  const std::size_t step = browse::Playback::kSkipStep;
+  const std::size_t big = step * 3 + 7;
+  browse::Playback play(std::vector<std::uint8_t>(big, 'x'), 80, 25, 300, clock.Fn());
+  play.SetPaused(true);
+  play.SkipToEnd();
+  EXPECT_EQ(play.Played(), step);
+  EXPECT_TRUE(play.Skipping());
+  EXPECT_TRUE(play.Hurrying());
+  std::size_t passes = 1;
+  while (!play.Done()) {
+    const std::size_t before = play.Played();
+    ASSERT_TRUE(play.Step());
+    EXPECT_LE(play.Played() - before, step);
+    ++passes;
+  }
+  EXPECT_EQ(passes, 4u);
+  EXPECT_EQ(play.Played(), big);
+  EXPECT_FALSE(play.Hurrying());
+}
+
 TEST(BrowsePlayView, PaceKeysWalkTheRates) {
   FakeClock clock;
   browse::TPlayView view(TRect(0, 0, 80, 25), Bytes("hello"), "HELLO.ANS", 9600, false, clock.Fn(),
