@@ -47,9 +47,8 @@ TEST(ConvertTerm, TheBarCountsEveryFileAndAFailureShowsOnItsOwnLine) {
   EXPECT_NE(r.output.find("\r[" + std::string(40, '#') + "] 7/7\r\x1b[K"), std::string::npos);
   EXPECT_EQ(r.output.substr(r.output.size() - 4), "\r\x1b[K");
 
-  const std::string failed =
-      "quire-convert: " + (dir.path() / "tall.ans").string() +
-      ": too large for the memory it may take (1 MiB)";
+  const std::string failed = "quire-convert: " + (dir.path() / "tall.ans").string() +
+                             ": too large for the memory it may take (1 MiB)";
   const auto at = r.screen->Find(failed);
   ASSERT_TRUE(at) << r.screen->Dump();
   const int row = at->second;
