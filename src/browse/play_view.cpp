@@ -33,7 +33,7 @@ Playback::Playback(std::vector<std::uint8_t> bytes, int width, int height, std::
   console_->ConsoleAttr() = 0x07;
   console_->ConsoleClear();
   console_->ConsoleHideCursor();
-  interpreter_ = std::make_unique<player::Interpreter>(*console_);
+  interpreter_ = std::make_unique<player::Interpreter>(*console_, player::LineFeed::kNewLine);
   SetBaud(baud);
 }
 

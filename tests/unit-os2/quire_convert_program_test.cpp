@@ -65,8 +65,8 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
   const Case cases[] = {
       {"utf8", "\x1b[0;91;40mRed\x1b[44m \x1b[37mBlue \x1b[33;5mblink\x1b[0m\n"},
       {"txt", "Red Blue blink\nnext\n"},
-      {"html", "<span class=\"f12 b0\">Red</span>"},
-      {"json", "{\"cursor\":[1,3]"},
+      {"html", "<div>Red Blue blink</div>"},
+      {"json", "\"rows\":[\"520c650c640c2017"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(kConvert, {"--to", c.format, "--colours", "16", file});
@@ -74,6 +74,22 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
     EXPECT_NE(run.out.find(c.expect), std::string::npos) << c.format << ": " << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+// JSON goes through the same loaders as the other formats: a BIN's bytes are character and
+// attribute pairs (an ESC is a glyph), 160 columns unless SAUCE says otherwise.
+TEST(QuireConvert, JsonHoldsThePictureTheLoadersRead) {
+  TempDir dir;
+  std::string bin = std::string("A\x1b[\x1f", 4);
+  bin.resize(160 * 2 * 2, '\x07');
+  const ProgramRun run = RunProgram(kConvert, {"--to", "json", dir.MakeFile("art.bin", bin)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string head = "{\"cursor\":[0,2],\"textAttr\":7,\"fillAttr\":7,\"rows\":[\"";
+  ASSERT_EQ(run.out.rfind(head, 0), 0u) << run.out.substr(0, 200);
+  const std::string row = run.out.substr(head.size(), run.out.find('"', head.size()) - head.size());
+  EXPECT_EQ(row.size(), 160u * 4);
+  EXPECT_EQ(row.substr(0, 8), "411b5b1f");
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "\"]}\n");
 }
 
 // "-" reads standard input whole, SAUCE record and all, to standard output, to a file, or beside
@@ -294,7 +310,10 @@ TEST(QuireConvert, ImagesAndPagesEndWithTheLastDrawnRow) {
     const ProgramRun html = RunProgram(kConvert, {"--to", "html", file});
     const std::size_t pre = html.out.find("<pre>"), end = html.out.find("</pre>");
     ASSERT_NE(end, std::string::npos) << html.out;
-    EXPECT_EQ(std::count(html.out.begin() + pre, html.out.begin() + end, '\n'), c.rows);
+    // One block of text a row.
+    int rows = 0;
+    for (std::size_t at = pre; (at = html.out.find("<div>", at)) < end; at += 5) ++rows;
+    EXPECT_EQ(rows, c.rows);
   }
 }
 
@@ -499,8 +518,9 @@ TEST(QuireConvert, InputsPastTheLimitAreRefusedByName) {
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"big.ans"});
 }
 
-// A picture cut to the most cells a picture may have says so, in every format: 600 rows of a
-// SAUCE width of 65535 columns are cut at 512.
+// A picture cut to the most cells a picture may have says so, whatever the format (the note
+// comes from the loaded picture, before any writer runs; a page or a JSON dump of 32 Mi cells
+// would only make the test slow): 600 rows of a SAUCE width of 65535 columns are cut at 512.
 TEST(QuireConvert, CutPicturesSayWhatWasCut) {
   TempDir dir;
   std::string art;
@@ -508,7 +528,7 @@ TEST(QuireConvert, CutPicturesSayWhatWasCut) {
   const std::string file =
       dir.MakeFile("wide.ans", art + "\x1a" + Sauce("", "", 65535, 0, art.size()));
   const std::string note = "quire-convert: " + file + ": picture cut at 512 rows\n";
-  for (const char* to : {"txt", "utf8", "html"}) {
+  for (const char* to : {"txt", "utf8"}) {
     const ProgramRun run =
         RunProgram(kConvert, {"--to", to, "-o", dir.path() + "/out." + to, file});
     EXPECT_EQ(run.exit_code, 0) << to;
