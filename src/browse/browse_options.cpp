@@ -18,7 +18,7 @@ constexpr command_line::Option kOptions[] = {
 
 BrowseCommandLine UsageError(std::string message) {
   BrowseCommandLine result;
-  result.action = BrowseCommandLine::Action::kUsageError;
+  result.action = command_line::Action::kUsageError;
   result.error = std::move(message);
   return result;
 }
@@ -43,18 +43,10 @@ BrowseCommandLine ParseBrowseCommandLine(int argc, char* const* argv) {
   const command_line::Scan scan = command_line::ScanCommandLine(
       argc, argv, kOptions,
       [&](int, std::string_view value) { return TakeBaud(value, result.baud); });
-  using Action = command_line::Scan::Action;
-  switch (scan.action) {
-    case Action::kUsageError:
-      return UsageError(scan.error);
-    case Action::kHelp:
-      result.action = BrowseCommandLine::Action::kHelp;
-      return result;
-    case Action::kVersion:
-      result.action = BrowseCommandLine::Action::kVersion;
-      return result;
-    case Action::kRun:
-      break;
+  result.action = scan.action;
+  if (scan.action != command_line::Action::kRun) {
+    result.error = scan.error;
+    return result;
   }
   if (scan.operands.size() > 1) return UsageError("one path at most may be given");
   if (!scan.operands.empty()) result.path = scan.operands.front();

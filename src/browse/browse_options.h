@@ -1,6 +1,8 @@
 // quire-browse's command line.
 #pragma once
 
+#include "support/command_line.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,8 +10,8 @@
 namespace browse {
 
 struct BrowseCommandLine {
-  enum class Action { kBrowse, kHelp, kVersion, kUsageError };
-  Action action = Action::kBrowse;
+  using Action = command_line::Action;
+  Action action = Action::kRun;
   std::string path = ".";
   std::uint32_t baud = 9600;  // play's first pace; 0: unpaced
   std::string error;          // kUsageError: one line, without the program's name

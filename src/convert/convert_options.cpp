@@ -77,7 +77,7 @@ std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
 
 ParsedConvertCommandLine UsageError(std::string message) {
   ParsedConvertCommandLine result;
-  result.action = ParsedConvertCommandLine::Action::kUsageError;
+  result.action = command_line::Action::kUsageError;
   result.error = std::move(message);
   return result;
 }
@@ -106,18 +106,10 @@ ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
   const command_line::Scan scan = command_line::ScanCommandLine(
       argc, argv, kOptions,
       [&](int id, std::string_view value) { return TakeOption(id, value, o); });
-  using Action = command_line::Scan::Action;
-  switch (scan.action) {
-    case Action::kUsageError:
-      return UsageError(scan.error);
-    case Action::kHelp:
-      result.action = ParsedConvertCommandLine::Action::kHelp;
-      return result;
-    case Action::kVersion:
-      result.action = ParsedConvertCommandLine::Action::kVersion;
-      return result;
-    case Action::kRun:
-      break;
+  result.action = scan.action;
+  if (scan.action != command_line::Action::kRun) {
+    result.error = scan.error;
+    return result;
   }
   o.files = scan.operands;
   if (o.files.empty()) return UsageError("no file given");

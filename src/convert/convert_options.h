@@ -1,6 +1,8 @@
 // The command line of quire-convert: options, file names, and the messages for what is wrong.
 #pragma once
 
+#include "support/command_line.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +30,8 @@ struct ConvertOptions {
 };
 
 struct ParsedConvertCommandLine {
-  enum class Action { kConvert, kHelp, kVersion, kUsageError };
-  Action action = Action::kConvert;
+  using Action = command_line::Action;
+  Action action = Action::kRun;
   ConvertOptions options;
   std::string error;  // kUsageError: one line, without the program's name
 };

@@ -117,16 +117,7 @@ int RunInfo(const convert::ConvertOptions& options) {
 int main(int argc, char** argv) {
   InstallFaultHandlers();
   const convert::ParsedConvertCommandLine command = convert::ParseConvertCommandLine(argc, argv);
-  switch (command.action) {
-    case convert::ParsedConvertCommandLine::Action::kHelp:
-      command_line::ExitWithHelp(kProgram, convert::ConvertHelp());
-    case convert::ParsedConvertCommandLine::Action::kVersion:
-      command_line::ExitWithVersion(kProgram);
-    case convert::ParsedConvertCommandLine::Action::kUsageError:
-      command_line::ExitWithUsageError(kProgram, command.error);
-    case convert::ParsedConvertCommandLine::Action::kConvert:
-      break;
-  }
+  command_line::EndUnlessRun(kProgram, command.action, command.error, convert::ConvertHelp());
   convert::ConvertOptions options = command.options;
   if (options.info) Halt(RunInfo(options));
   if (!options.colours_given) {

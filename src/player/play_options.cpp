@@ -54,7 +54,7 @@ std::string TakeOption(int id, std::string_view value, PlayOptions& o) {
 
 ParsedCommandLine UsageError(std::string message) {
   ParsedCommandLine result;
-  result.action = ParsedCommandLine::Action::kUsageError;
+  result.action = command_line::Action::kUsageError;
   result.error = std::move(message);
   return result;
 }
@@ -66,18 +66,10 @@ ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv) {
   const command_line::Scan scan = command_line::ScanCommandLine(
       argc, argv, kOptions,
       [&](int id, std::string_view value) { return TakeOption(id, value, result.options); });
-  using Action = command_line::Scan::Action;
-  switch (scan.action) {
-    case Action::kUsageError:
-      return UsageError(scan.error);
-    case Action::kHelp:
-      result.action = ParsedCommandLine::Action::kHelp;
-      return result;
-    case Action::kVersion:
-      result.action = ParsedCommandLine::Action::kVersion;
-      return result;
-    case Action::kRun:
-      break;
+  result.action = scan.action;
+  if (scan.action != command_line::Action::kRun) {
+    result.error = scan.error;
+    return result;
   }
   result.options.files = scan.operands;
   if (result.options.files.empty()) return UsageError("no file given");

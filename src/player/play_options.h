@@ -1,6 +1,8 @@
 // The command line of quire-play: options, file names, and the messages for what is wrong.
 #pragma once
 
+#include "support/command_line.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +19,8 @@ struct PlayOptions {
 };
 
 struct ParsedCommandLine {
-  enum class Action { kPlay, kHelp, kVersion, kUsageError };
-  Action action = Action::kPlay;
+  using Action = command_line::Action;
+  Action action = Action::kRun;
   PlayOptions options;
   std::string error;  // kUsageError: one line, without the program's name
 };

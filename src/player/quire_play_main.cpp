@@ -153,16 +153,7 @@ int PrintInfo(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   InstallFaultHandlers();
   const player::ParsedCommandLine command = player::ParsePlayCommandLine(argc, argv);
-  switch (command.action) {
-    case player::ParsedCommandLine::Action::kHelp:
-      command_line::ExitWithHelp(kProgram, player::PlayHelp());
-    case player::ParsedCommandLine::Action::kVersion:
-      command_line::ExitWithVersion(kProgram);
-    case player::ParsedCommandLine::Action::kUsageError:
-      command_line::ExitWithUsageError(kProgram, command.error);
-    case player::ParsedCommandLine::Action::kPlay:
-      break;
-  }
+  command_line::EndUnlessRun(kProgram, command.action, command.error, player::PlayHelp());
   const player::PlayOptions& options = command.options;
   if (options.info) Halt(PrintInfo(options.files));
 

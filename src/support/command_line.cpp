@@ -189,6 +189,20 @@ std::string UnknownChoice(std::string_view what, std::string_view value, std::st
   return "unknown " + std::string(what) + " '" + ShownName(value) + "': " + std::string(choices);
 }
 
+void EndUnlessRun(std::string_view program, Action action, std::string_view error,
+                  std::string_view help) {
+  switch (action) {
+    case Action::kHelp:
+      ExitWithHelp(program, help);
+    case Action::kVersion:
+      ExitWithVersion(program);
+    case Action::kUsageError:
+      ExitWithUsageError(program, error);
+    case Action::kRun:
+      break;
+  }
+}
+
 void ExitWithHelp(std::string_view program, std::string_view help) {
   ExitWithOutput(program, help);
 }

@@ -24,8 +24,11 @@ struct Option {
 // empty when the value is fine, else the whole message (see BadValue).
 using Handler = std::function<std::string(int id, std::string_view value)>;
 
+// What a command line asks for: to run, or one of the early ends.
+enum class Action { kRun, kHelp, kVersion, kUsageError };
+
 struct Scan {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  using Action = command_line::Action;
   Action action = Action::kRun;
   std::vector<std::string> operands;  // the arguments that are not options, in order
   std::string error;                  // kUsageError: one line, without the program's name
@@ -50,6 +53,11 @@ std::string BadValue(std::string_view what, std::string_view value, std::string_
 
 // "unknown WHAT 'VALUE': CHOICES", for a value that must be one of a few words.
 std::string UnknownChoice(std::string_view what, std::string_view value, std::string_view choices);
+
+// Ends the program as action asks (the help, the version, or error for a wrong command line);
+// returns for kRun.
+void EndUnlessRun(std::string_view program, Action action, std::string_view error,
+                  std::string_view help);
 
 // Prints the help on standard output and ends with status 0; 1, with the reason on standard
 // error, when it cannot be written.
