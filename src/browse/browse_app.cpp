@@ -68,17 +68,23 @@ void TBrowseScreen::FollowShell(int col, int row) {
   console_.ForgetMainScreen();
 }
 
-BrowseLayout BrowseLayout::For(TPoint d) {
+BrowseLayout BrowseLayout::For(TPoint d, bool roomy_preview) {
+  // The list keeps 12 entries (15 rows with its frame and header) while the rest keeps 8 rows;
+  // a roomy preview leaves the list 6 rows or its share.
+  auto list_rows = [&d, roomy_preview](int others_want) {
+    const int list_wants = roomy_preview ? 6 : std::min(15, d.y - 8);
+    return std::min(d.y, std::max({6, list_wants, d.y - others_want}));
+  };
   BrowseLayout l;
-  if (d.x >= 100) {
-    const int pw = std::min(82, d.x - 40);
+  if (d.x >= kSideBySide) {
+    const int pw = 82;
     const int lw = d.x - pw;
-    const int ih = std::min(17, d.y / 2);
-    l.list = TRect(0, 0, lw, d.y - ih);
-    l.info = TRect(0, d.y - ih, lw, d.y);
+    const int lh = list_rows(roomy_preview ? std::min(17, d.y / 2) : 17);
+    l.list = TRect(0, 0, lw, lh);
+    l.info = TRect(0, lh, lw, d.y);
     l.preview = TRect(lw, 0, d.x, d.y);
   } else {
-    const int lh = std::max(6, d.y * 2 / 5);
+    const int lh = list_rows(d.y - d.y * 2 / 5);
     const int iw = std::min(34, d.x / 2);
     l.list = TRect(0, 0, d.x, lh);
     l.preview = TRect(0, lh, d.x - iw, d.y);
@@ -103,7 +109,9 @@ TStatusLine* TBrowseApp::InitStatusLine(TRect r) {
                          new TStatusItem(
                              "~/~ Filter", kbNoKey, cmFilter,
                              new TStatusItem("~P~ Play", kbNoKey, cmPlay,
-                                             new TStatusItem("~Esc~ Quit", kbNoKey, cmLeave))))))));
+                                             new TStatusItem("~Z~ Room", kbNoKey, cmRoom,
+                                                             new TStatusItem("~Esc~ Quit", kbNoKey,
+                                                                             cmLeave)))))))));
 }
 
 TDeskTop* TBrowseApp::InitDeskTop(TRect r) {
@@ -120,7 +128,9 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
                              [](TRect) -> TMenuBar* { return nullptr; }, &TBrowseApp::InitDeskTop}),
       model_(model),
       baud_(baud) {
-  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  // The SAUCE columns are read by a worker, never while the list draws.
+  model_.DeferDetails(true);
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
   preview_ = new TCanvasView(Inside(preview_window_));
   preview_->GrowMode = gfGrowHiX | gfGrowHiY;
@@ -154,7 +164,7 @@ void TBrowseApp::ChangeBounds(const TRect& bounds) {
 
 void TBrowseApp::Layout() {
   if (DeskTop == nullptr) return;
-  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   list_window_->ChangeBounds(l.list);
   preview_window_->ChangeBounds(l.preview);
   info_window_->ChangeBounds(l.info);
@@ -211,7 +221,8 @@ void TBrowseApp::SelectionChanged() {
   preview_window_->Frame->DrawView();
   preview_->SetCanvas(canvas_);
   info_->SetLines(std::move(lines));
-  SetIce(false);
+  // The full view keeps its own iCE choice while n or p looks for the next picture.
+  if (full_ == nullptr) SetIce(false);
 }
 
 void TBrowseApp::StartPreview() {
@@ -250,6 +261,18 @@ void TBrowseApp::ShowPreview(Preview preview) {
   canvas_ = std::move(preview.canvas);
   preview_->SetCanvas(canvas_);
   info_->SetLines(std::move(preview.lines));
+  if (full_ != nullptr) {
+    // n or p in the full view: a picture is shown there, anything else passed by.
+    if (stepping_ != 0) {
+      if (canvas_) {
+        stepping_ = 0;
+        full_->Show(canvas_, name_);
+      } else {
+        StepOn();
+      }
+    }
+    return;
+  }
   SetIce(canvas_ && canvas_->ice);
   // Enter or P pressed while it loaded: carried out now, as a command like the key's own.
   const AfterLoad after = std::exchange(after_load_, AfterLoad::kNothing);
@@ -307,10 +330,41 @@ void TBrowseApp::ShowFull() {
     }
     return;
   }
-  auto* full = new TFullView(GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); });
-  ExecView(full);
-  TView::Destroy(full);
+  full_ = new TFullView(
+      GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); },
+      [this](int step) { StepPiece(step); });
+  ExecView(full_);
+  TView::Destroy(full_);
+  full_ = nullptr;
+  stepping_ = 0;
   SetIce(canvas_ && canvas_->ice);
+}
+
+void TBrowseApp::StepPiece(int step) {
+  if (stepping_ == 0) step_start_ = model_.Selected();
+  stepping_ = step;
+  StepOn();
+}
+
+void TBrowseApp::StepOn() {
+  for (;;) {
+    const std::optional<std::size_t> before = model_.Selected();
+    model_.MoveBy(stepping_);
+    if (model_.Selected() == before) break;
+    // Folders and packs are passed by unread; a file's load tells whether it is a picture
+    // (ShowPreview goes on from there).
+    const Entry* e = model_.SelectedEntry();
+    if (e != nullptr && e->kind == EntryKind::kFile) {
+      SelectionChanged();
+      return;
+    }
+  }
+  // No picture that way: the piece shown is selected again.
+  stepping_ = 0;
+  if (step_start_ && model_.Selected() != step_start_) {
+    model_.Select(*step_start_);
+    SelectionChanged();
+  }
 }
 
 void TBrowseApp::Play() {
@@ -352,7 +406,8 @@ int TBrowseApp::IdleWaitMs() const {
   if (playing_ != nullptr && playing_->Play().Hurrying()) return 1;
   // Answers from the workers are looked for often while they work.
   if (preview_wanted_ || loader_.Busy()) return kLoadPollMs;
-  return TApplication::IdleWaitMs();
+  // Play draws what falls due on every pass; otherwise nothing moves until input comes.
+  return playing_ != nullptr ? TApplication::IdleWaitMs() : kMaxIdleWaitMs;
 }
 
 void TBrowseApp::HandleEvent(TEvent& event) {
@@ -384,6 +439,10 @@ void TBrowseApp::HandleEvent(TEvent& event) {
       break;
     case cmFilter:
       list_->StartFilter();
+      break;
+    case cmRoom:
+      roomy_preview_ = !roomy_preview_;
+      Layout();
       break;
     default:
       return;

@@ -22,7 +22,7 @@ class TFullView::TFooter : public TView {
       if (w > p.Size.x) text += " col " + std::to_string(p.Delta.x + 1);
     }
     text += owner_.Ice() ? "  iCE" : "  blink";
-    DrawFooter(*this, text, "~i~ iCE  ~F1~ Help  ~Esc~ Back ");
+    DrawFooter(*this, text, "~n~/~p~ Next/Prev  ~i~ iCE  ~F1~ Help  ~Esc~ Back ");
   }
 
  private:
@@ -30,8 +30,11 @@ class TFullView::TFooter : public TView {
 };
 
 TFullView::TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
-                     std::string title, std::function<void(bool)> set_ice)
-    : TScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)), title_(std::move(title)) {
+                     std::string title, std::function<void(bool)> set_ice,
+                     std::function<void(int)> step_piece)
+    : TScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)),
+      title_(std::move(title)),
+      step_piece_(std::move(step_piece)) {
   Options |= ofSelectable;
   EventMask |= evMouseWheel;
   TRect r = GetExtent();
@@ -53,6 +56,13 @@ void TFullView::ChangeBounds(const TRect& bounds) {
   DrawView();
 }
 
+void TFullView::Show(std::shared_ptr<const formats::Canvas> canvas, std::string title) {
+  title_ = std::move(title);
+  const bool ice = canvas && canvas->ice;
+  picture_->SetCanvas(std::move(canvas));
+  ChooseIce(ice);
+}
+
 void TFullView::Changed() {
   footer_->DrawView();
 }
@@ -60,6 +70,7 @@ void TFullView::Changed() {
 bool TFullView::ModeKey(std::uint16_t key_code) {
   TCanvasView& p = *picture_;
   const int page = std::max(1, p.Size.y - 1);
+  const int half = std::max(1, p.Size.y / 2);
   const int side = std::max(1, p.Size.x / 2);
   switch (key_code) {
     case kbUp:
@@ -118,6 +129,22 @@ bool TFullView::ModeKey(std::uint16_t key_code) {
           break;
         case 'G':
           p.ScrollTo(p.Delta.x, p.MaxY());
+          break;
+        case 'd':
+          p.ScrollBy(0, half);
+          break;
+        case 'u':
+          p.ScrollBy(0, -half);
+          break;
+        case 0x06:  // Ctrl-F
+          p.ScrollBy(0, page);
+          break;
+        case 0x02:  // Ctrl-B
+          p.ScrollBy(0, -page);
+          break;
+        case 'n':
+        case 'p':
+          if (step_piece_) step_piece_((key_code & 0xFF) == 'n' ? 1 : -1);
           break;
         default:
           return false;

@@ -14,11 +14,20 @@ TScreenGroup::TScreenGroup(const TRect& bounds, bool ice, std::function<void(boo
   if (set_ice_) set_ice_(ice_);
 }
 
+void TScreenGroup::ChooseIce(bool on) {
+  ice_ = on;
+  if (set_ice_) set_ice_(ice_);
+  DrawView();  // the footer names the mode
+}
+
 bool TScreenGroup::Key(std::uint16_t key_code) {
-  if ((key_code & 0xFF) == 'i' || (key_code & 0xFF) == 'I') {
-    ice_ = !ice_;
-    if (set_ice_) set_ice_(ice_);
-    DrawView();  // the footer names the mode
+  const std::uint8_t ch = key_code & 0xFF;
+  if (ch == 'i' || ch == 'I') {
+    ChooseIce(!ice_);
+    return true;
+  }
+  if (ch == '?') {
+    ShowHelp();
     return true;
   }
   return ModeKey(key_code);

@@ -1,5 +1,5 @@
-// A whole-screen mode of the browser (the full view, play): F1 shows the help, Esc or q leaves,
-// and the mode's own keys come as one pure step.
+// A whole-screen mode of the browser (the full view, play): F1 or ? shows the help, Esc or q
+// leaves, and the mode's own keys come as one pure step.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ class TScreenGroup : public TGroup {
 
  protected:
   virtual bool ModeKey(std::uint16_t key_code) = 0;
+  // Sets the iCE choice and tells the terminal.
+  void ChooseIce(bool on);
 
  private:
   bool ice_;
