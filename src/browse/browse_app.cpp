@@ -52,17 +52,17 @@ ByteString TitleOf(std::string_view text) {
 
 }  // namespace
 
-TBrowseScreen::TBrowseScreen(console::Console& console)
+BrowseScreen::BrowseScreen(console::Console& console)
     : console_(console), col_(console.ConsoleCol()), row_(console.ConsoleRow()) {
   saved_ = console.ConsoleSaveRect(console.ConsoleWindow());
 }
 
-TBrowseScreen::~TBrowseScreen() {
+BrowseScreen::~BrowseScreen() {
   console_.ConsoleRestoreRect(console_.ConsoleWindow(), saved_);
   console_.ConsoleGoto(col_, row_);
 }
 
-void TBrowseScreen::FollowShell(int col, int row) {
+void BrowseScreen::FollowShell(int col, int row) {
   col_ = std::min(col, console_.Width());
   row_ = std::min(row, console_.Height());
   console_.ForgetMainScreen();
@@ -93,7 +93,7 @@ BrowseLayout BrowseLayout::For(TPoint d, bool roomy_preview) {
   return l;
 }
 
-TStatusLine* TBrowseApp::InitStatusLine(TRect r) {
+TStatusLine* BrowseApp::InitStatusLine(TRect r) {
   r.a.y = r.b.y - 1;
   // Only F1 is bound here: the list reads its own keys, since typed filter text must reach it
   // whole. The other items name the keys and answer a click.
@@ -114,33 +114,33 @@ TStatusLine* TBrowseApp::InitStatusLine(TRect r) {
                                                                              cmLeave)))))))));
 }
 
-TDeskTop* TBrowseApp::InitDeskTop(TRect r) {
+TDeskTop* BrowseApp::InitDeskTop(TRect r) {
   r.b.y--;
   return new TDeskTop(r);
 }
 
-TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
-                       console::Console& console, ListModel& model, bool show_file,
-                       std::uint32_t baud)
-    : TBrowseScreen(console),
+BrowseApp::BrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
+                     console::Console& console, ListModel& model, bool show_file,
+                     std::uint32_t baud)
+    : BrowseScreen(console),
       TApplication(start_driver(),
-                   TProgInit{&TBrowseApp::InitStatusLine,
-                             [](TRect) -> TMenuBar* { return nullptr; }, &TBrowseApp::InitDeskTop}),
+                   TProgInit{&BrowseApp::InitStatusLine, [](TRect) -> TMenuBar* { return nullptr; },
+                             &BrowseApp::InitDeskTop}),
       model_(model),
       baud_(baud) {
   // The SAUCE columns are read by a worker, never while the list draws.
   model_.DeferDetails(true);
   const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
-  preview_ = new TCanvasView(Inside(preview_window_));
+  preview_ = new CanvasView(Inside(preview_window_));
   preview_->GrowMode = gfGrowHiX | gfGrowHiY;
   preview_window_->Insert(preview_);
   info_window_ = FixedWindow(l.info, "Info", wpCyanWindow, false);
-  info_ = new TInfoPanel(Inside(info_window_));
+  info_ = new InfoPanel(Inside(info_window_));
   info_->GrowMode = gfGrowHiX | gfGrowHiY;
   info_window_->Insert(info_);
   list_window_ = FixedWindow(l.list, TitleOf(model_.Title()), wpBlueWindow, true);
-  list_ = new TListView(Inside(list_window_), model_, [this] { SelectionChanged(); });
+  list_ = new ListView(Inside(list_window_), model_, [this] { SelectionChanged(); });
   list_window_->Insert(list_);
   DeskTop->Insert(preview_window_);
   DeskTop->Insert(info_window_);
@@ -151,18 +151,18 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
   if (show_file) after_load_ = AfterLoad::kFull;
 }
 
-TBrowseApp::~TBrowseApp() {
+BrowseApp::~BrowseApp() {
   // The driver goes first, so an answer to the cursor query of a resume is in.
   Driver().Shutdown();
   if (int col, row; Driver().MainCursor(col, row)) FollowShell(col, row);
 }
 
-void TBrowseApp::ChangeBounds(const TRect& bounds) {
+void BrowseApp::ChangeBounds(const TRect& bounds) {
   TApplication::ChangeBounds(bounds);
   Layout();
 }
 
-void TBrowseApp::Layout() {
+void BrowseApp::Layout() {
   if (DeskTop == nullptr) return;
   const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   list_window_->ChangeBounds(l.list);
@@ -172,13 +172,13 @@ void TBrowseApp::Layout() {
   DeskTop->Redraw();
 }
 
-void TBrowseApp::SetIce(bool on) {
+void BrowseApp::SetIce(bool on) {
   if (on == ice_) return;
   ice_ = on;
   Driver().SetIce(on);
 }
 
-void TBrowseApp::LevelChanged() {
+void BrowseApp::LevelChanged() {
   loader_.Cancel(Loader::kDetails);
   list_window_->Title = TitleOf(model_.Title());
   list_window_->Frame->DrawView();
@@ -187,13 +187,13 @@ void TBrowseApp::LevelChanged() {
 }
 
 // What a preview load gives the interface.
-struct TBrowseApp::Preview {
+struct BrowseApp::Preview {
   std::vector<std::uint8_t> bytes;
   std::shared_ptr<const formats::Canvas> canvas;
   std::vector<std::string> lines;
 };
 
-void TBrowseApp::SelectionChanged() {
+void BrowseApp::SelectionChanged() {
   bytes_.clear();
   canvas_.reset();
   name_.clear();
@@ -225,7 +225,7 @@ void TBrowseApp::SelectionChanged() {
   if (full_ == nullptr) SetIce(false);
 }
 
-void TBrowseApp::StartPreview() {
+void BrowseApp::StartPreview() {
   Location::EntryReader read = model_.SelectedReader();
   if (!read) return;
   // The job holds copies of what it needs; only its answer, applied here, touches the app.
@@ -256,7 +256,7 @@ void TBrowseApp::StartPreview() {
       });
 }
 
-void TBrowseApp::ShowPreview(Preview preview) {
+void BrowseApp::ShowPreview(Preview preview) {
   bytes_ = std::move(preview.bytes);
   canvas_ = std::move(preview.canvas);
   preview_->SetCanvas(canvas_);
@@ -284,7 +284,7 @@ void TBrowseApp::ShowPreview(Preview preview) {
   }
 }
 
-void TBrowseApp::StartDetails() {
+void BrowseApp::StartDetails() {
   // One read at a time: the next asks for what is in view once this one is in.
   if (loader_.Busy(Loader::kDetails)) return;
   std::optional<ListModel::DetailsRequest> request = model_.TakeDetailsRequest();
@@ -300,7 +300,7 @@ void TBrowseApp::StartDetails() {
   });
 }
 
-void TBrowseApp::Open() {
+void BrowseApp::Open() {
   const Entry* e = model_.SelectedEntry();
   if (e == nullptr) return;
   if (e->kind == EntryKind::kFile) {
@@ -323,14 +323,14 @@ void TBrowseApp::Open() {
   }
 }
 
-void TBrowseApp::ShowFull() {
+void BrowseApp::ShowFull() {
   if (!canvas_) {
     if (model_.SelectedEntry() != nullptr) {
       MessageBox(ByteString("\x03This entry has no picture to show."), mfInformation | mfOKButton);
     }
     return;
   }
-  full_ = new TFullView(
+  full_ = new FullView(
       GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); },
       [this](int step) { StepPiece(step); });
   ExecView(full_);
@@ -340,13 +340,13 @@ void TBrowseApp::ShowFull() {
   SetIce(canvas_ && canvas_->ice);
 }
 
-void TBrowseApp::StepPiece(int step) {
+void BrowseApp::StepPiece(int step) {
   if (stepping_ == 0) step_start_ = model_.Selected();
   stepping_ = step;
   StepOn();
 }
 
-void TBrowseApp::StepOn() {
+void BrowseApp::StepOn() {
   for (;;) {
     const std::optional<std::size_t> before = model_.Selected();
     model_.MoveBy(stepping_);
@@ -367,7 +367,7 @@ void TBrowseApp::StepOn() {
   }
 }
 
-void TBrowseApp::Play() {
+void BrowseApp::Play() {
   const Entry* e = model_.SelectedEntry();
   if (e == nullptr || e->kind != EntryKind::kFile) return;
   if (PreviewLoading()) {
@@ -379,8 +379,8 @@ void TBrowseApp::Play() {
     MessageBox(ByteString("\x03This entry is not art that plays."), mfInformation | mfOKButton);
     return;
   }
-  auto* play = new TPlayView(GetExtent(), bytes_, name_, baud_, canvas_->ice, MonotonicNow,
-                             [this](bool on) { SetIce(on); });
+  auto* play = new PlayView(GetExtent(), bytes_, name_, baud_, canvas_->ice, MonotonicNow,
+                            [this](bool on) { SetIce(on); });
   playing_ = play;
   ExecView(play);
   baud_ = play->Play().Baud();
@@ -389,7 +389,7 @@ void TBrowseApp::Play() {
   SetIce(canvas_ && canvas_->ice);
 }
 
-void TBrowseApp::Idle() {
+void BrowseApp::Idle() {
   loader_.TakeResults();
   // Idle comes only once the keys typed so far are handled.
   if (preview_wanted_) {
@@ -401,7 +401,7 @@ void TBrowseApp::Idle() {
   TApplication::Idle();
 }
 
-int TBrowseApp::IdleWaitMs() const {
+int BrowseApp::IdleWaitMs() const {
   // Play's bytes that are due at once go a step per pass, with only the keys between steps.
   if (playing_ != nullptr && playing_->Play().Hurrying()) return 1;
   // Answers from the workers are looked for often while they work.
@@ -410,7 +410,7 @@ int TBrowseApp::IdleWaitMs() const {
   return playing_ != nullptr ? TApplication::IdleWaitMs() : kMaxIdleWaitMs;
 }
 
-void TBrowseApp::HandleEvent(TEvent& event) {
+void BrowseApp::HandleEvent(TEvent& event) {
   TApplication::HandleEvent(event);
   if (event.What != evCommand) return;
   switch (event.Message.Command) {

@@ -19,20 +19,20 @@
 
 namespace browse {
 
-class TCanvasView;
-class TFullView;
-class TInfoPanel;
-class TListView;
-class TPlayView;
+class CanvasView;
+class FullView;
+class InfoPanel;
+class ListView;
+class PlayView;
 
 // The screen as the shell left it, saved before the framework starts (the terminal's alternate
 // screen) and put back, with the cursor, after the framework has gone.
-class TBrowseScreen {
+class BrowseScreen {
  protected:
-  explicit TBrowseScreen(console::Console& console);
-  ~TBrowseScreen();
-  TBrowseScreen(const TBrowseScreen&) = delete;
-  TBrowseScreen& operator=(const TBrowseScreen&) = delete;
+  explicit BrowseScreen(console::Console& console);
+  ~BrowseScreen();
+  BrowseScreen(const BrowseScreen&) = delete;
+  BrowseScreen& operator=(const BrowseScreen&) = delete;
   // The shell wrote on its screen while the program was stopped: give back that screen as it is
   // and the cursor where the shell left it (1-based), not what was saved at the start.
   void FollowShell(int col, int row);
@@ -53,14 +53,14 @@ struct BrowseLayout {
   static BrowseLayout For(TPoint desktop, bool roomy_preview = false);
 };
 
-class TBrowseApp : private TBrowseScreen, public TApplication {
+class BrowseApp : private BrowseScreen, public TApplication {
  public:
   // model is open already (the program checked the path before touching the terminal); baud is
   // play's first pace (0: unpaced). A model whose selection is a file opens its full view
   // first.
-  TBrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
-             console::Console& console, ListModel& model, bool show_file, std::uint32_t baud);
-  ~TBrowseApp() override;
+  BrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
+            console::Console& console, ListModel& model, bool show_file, std::uint32_t baud);
+  ~BrowseApp() override;
 
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;
@@ -105,14 +105,14 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   TWindow* list_window_;
   TWindow* preview_window_;
   TWindow* info_window_;
-  TListView* list_;
-  TCanvasView* preview_;
-  TInfoPanel* info_;
-  TPlayView* playing_ = nullptr;
+  ListView* list_;
+  CanvasView* preview_;
+  InfoPanel* info_;
+  PlayView* playing_ = nullptr;
   bool ice_ = false;
   bool roomy_preview_ = false;
   // The full view while it runs, and where n or p is heading (0: nowhere) from which entry.
-  TFullView* full_ = nullptr;
+  FullView* full_ = nullptr;
   int stepping_ = 0;
   std::optional<std::size_t> step_start_;
   // The selected file's bytes and picture, for the full view and play.

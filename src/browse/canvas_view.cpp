@@ -26,11 +26,11 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
   for (int x = std::max(col, 0); x < end; ++x) buf.PutAttribute(x - col, colours.Attr(x, r));
 }
 
-TCanvasView::TCanvasView(const TRect& bounds) : TView(bounds) {
+CanvasView::CanvasView(const TRect& bounds) : TView(bounds) {
   EventMask |= evMouseWheel;
 }
 
-void TCanvasView::Draw() {
+void CanvasView::Draw() {
   TDrawBuffer buf;
   for (int y = 0; y < Size.y; ++y) {
     DrawCanvasRow(canvas_.get(), Delta.y + y, Delta.x, Size.x, buf);
@@ -38,7 +38,7 @@ void TCanvasView::Draw() {
   }
 }
 
-void TCanvasView::HandleEvent(TEvent& event) {
+void CanvasView::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   if (event.What == evMouseWheel && ContainsMouse(event)) {
     ScrollBy(0, event.Mouse.Wheel == mwUp ? -kWheelStep : kWheelStep);
@@ -46,21 +46,21 @@ void TCanvasView::HandleEvent(TEvent& event) {
   }
 }
 
-void TCanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
+void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
   canvas_ = std::move(canvas);
   Delta = {0, 0};
   DrawView();
 }
 
-int TCanvasView::MaxX() const {
+int CanvasView::MaxX() const {
   return canvas_ ? std::max(0, canvas_->width - Size.x) : 0;
 }
 
-int TCanvasView::MaxY() const {
+int CanvasView::MaxY() const {
   return canvas_ ? std::max(0, canvas_->height - Size.y) : 0;
 }
 
-void TCanvasView::ScrollTo(int x, int y) {
+void CanvasView::ScrollTo(int x, int y) {
   const TPoint to{std::clamp(x, 0, MaxX()), std::clamp(y, 0, MaxY())};
   if (to == Delta) return;
   Delta = to;

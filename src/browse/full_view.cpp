@@ -8,12 +8,12 @@
 namespace browse {
 
 // The bottom row: the entry's name, where the view stands in the picture, the iCE mode, the keys.
-class TFullView::TFooter : public TView {
+class FullView::Footer : public TView {
  public:
-  TFooter(const TRect& bounds, const TFullView& owner) : TView(bounds), owner_(owner) {}
+  Footer(const TRect& bounds, const FullView& owner) : TView(bounds), owner_(owner) {}
 
   void Draw() override {
-    const TCanvasView& p = *owner_.picture_;
+    const CanvasView& p = *owner_.picture_;
     const formats::Canvas* c = p.Canvas();
     const int w = c ? c->width : 0, h = c ? c->height : 0;
     std::string text = " " + owner_.title_ + "  " + std::to_string(w) + "x" + std::to_string(h);
@@ -26,27 +26,27 @@ class TFullView::TFooter : public TView {
   }
 
  private:
-  const TFullView& owner_;
+  const FullView& owner_;
 };
 
-TFullView::TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
-                     std::string title, std::function<void(bool)> set_ice,
-                     std::function<void(int)> step_piece)
-    : TScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)),
+FullView::FullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
+                   std::string title, std::function<void(bool)> set_ice,
+                   std::function<void(int)> step_piece)
+    : ScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)),
       title_(std::move(title)),
       step_piece_(std::move(step_piece)) {
   Options |= ofSelectable;
   EventMask |= evMouseWheel;
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
-  picture_ = new TCanvasView(r);
+  picture_ = new CanvasView(r);
   picture_->SetCanvas(std::move(canvas));
   Insert(picture_);
-  footer_ = new TFooter(TRect(0, r.b.y, Size.x, Size.y), *this);
+  footer_ = new Footer(TRect(0, r.b.y, Size.x, Size.y), *this);
   Insert(footer_);
 }
 
-void TFullView::ChangeBounds(const TRect& bounds) {
+void FullView::ChangeBounds(const TRect& bounds) {
   SetBounds(bounds);
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
@@ -56,19 +56,19 @@ void TFullView::ChangeBounds(const TRect& bounds) {
   DrawView();
 }
 
-void TFullView::Show(std::shared_ptr<const formats::Canvas> canvas, std::string title) {
+void FullView::Show(std::shared_ptr<const formats::Canvas> canvas, std::string title) {
   title_ = std::move(title);
   const bool ice = canvas && canvas->ice;
   picture_->SetCanvas(std::move(canvas));
   ChooseIce(ice);
 }
 
-void TFullView::Changed() {
+void FullView::Changed() {
   footer_->DrawView();
 }
 
-bool TFullView::ModeKey(std::uint16_t key_code) {
-  TCanvasView& p = *picture_;
+bool FullView::ModeKey(std::uint16_t key_code) {
+  CanvasView& p = *picture_;
   const int page = std::max(1, p.Size.y - 1);
   const int half = std::max(1, p.Size.y / 2);
   const int side = std::max(1, p.Size.x / 2);
@@ -154,12 +154,12 @@ bool TFullView::ModeKey(std::uint16_t key_code) {
   return true;
 }
 
-void TFullView::HandleEvent(TEvent& event) {
-  TScreenGroup::HandleEvent(event);
+void FullView::HandleEvent(TEvent& event) {
+  ScreenGroup::HandleEvent(event);
   if (event.What == evMouseWheel) {
     // Over the footer too: the whole screen is the picture's.
     picture_->ScrollBy(
-        0, event.Mouse.Wheel == mwUp ? -TCanvasView::kWheelStep : TCanvasView::kWheelStep);
+        0, event.Mouse.Wheel == mwUp ? -CanvasView::kWheelStep : CanvasView::kWheelStep);
     ClearEvent(event);
   }
   if (event.What == evNothing) Changed();

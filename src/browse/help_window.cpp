@@ -34,9 +34,9 @@ namespace {
 
 // The help lines in the dialog's text colour (longer than a ByteString holds, so not a
 // TStaticText).
-class THelpText : public TView {
+class HelpTextView : public TView {
  public:
-  explicit THelpText(const TRect& bounds) : TView(bounds) {}
+  explicit HelpTextView(const TRect& bounds) : TView(bounds) {}
   TPalette GetPalette() const override {
     static const std::uint8_t kPalette[] = {6};
     return TPalette(kPalette, 1);
@@ -64,7 +64,7 @@ void ShowHelp() {
   const int w = std::min(56, app->Size.x);
   const int h = std::min(lines + 5, app->Size.y);
   auto* d = new TDialog(TRect(0, 0, w, h), "Keys");
-  d->Insert(new THelpText(TRect(2, 1, w - 2, h - 3)));
+  d->Insert(new HelpTextView(TRect(2, 1, w - 2, h - 3)));
   d->Insert(new TButton(TRect(w / 2 - 5, h - 3, w / 2 + 5, h - 1), "~O~K", cmOK, bfDefault));
   d->SelectNext(false);
   d->Locate(TRect((app->Size.x - w) / 2, (app->Size.y - h) / 2, (app->Size.x - w) / 2 + w,

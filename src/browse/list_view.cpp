@@ -18,7 +18,7 @@ std::string ListedName(const Entry& e) {
 
 }  // namespace
 
-TListView::TListView(const TRect& bounds, ListModel& model, std::function<void()> on_change)
+ListView::ListView(const TRect& bounds, ListModel& model, std::function<void()> on_change)
     : TView(bounds), model_(model), on_change_(std::move(on_change)) {
   Options |= ofSelectable | ofFirstClick;
   EventMask |= evMouseWheel;
@@ -26,21 +26,21 @@ TListView::TListView(const TRect& bounds, ListModel& model, std::function<void()
   model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
 }
 
-TPalette TListView::GetPalette() const {
+TPalette ListView::GetPalette() const {
   return TPalette(kListPalette, sizeof kListPalette);
 }
 
-void TListView::ChangeBounds(const TRect& bounds) {
+void ListView::ChangeBounds(const TRect& bounds) {
   TView::ChangeBounds(bounds);
   model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
 }
 
-void TListView::Refresh() {
+void ListView::Refresh() {
   model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
   DrawView();
 }
 
-void TListView::Draw() {
+void ListView::Draw() {
   const std::uint8_t normal = static_cast<std::uint8_t>(GetColor(1));
   const std::uint8_t folder = static_cast<std::uint8_t>(GetColor(2));
   const std::uint8_t selected = static_cast<std::uint8_t>(GetColor(3));
@@ -120,17 +120,17 @@ void TListView::Draw() {
   }
 }
 
-void TListView::Changed() {
+void ListView::Changed() {
   DrawView();
   if (on_change_) on_change_();
 }
 
-void TListView::StartFilter() {
+void ListView::StartFilter() {
   filtering_ = true;
   DrawView();
 }
 
-bool TListView::FilterKey(std::uint16_t key_code) {
+bool ListView::FilterKey(std::uint16_t key_code) {
   std::string text = model_.Filter();
   if (key_code == kbEnter) {
     filtering_ = false;
@@ -159,7 +159,7 @@ bool TListView::FilterKey(std::uint16_t key_code) {
   return true;
 }
 
-void TListView::HandleEvent(TEvent& event) {
+void ListView::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   auto command = [this](std::uint16_t cmd) {
     TEvent e;

@@ -9,18 +9,18 @@
 
 namespace browse {
 
-TScreenGroup::TScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice)
+ScreenGroup::ScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice)
     : TGroup(bounds), ice_(ice), set_ice_(std::move(set_ice)) {
   if (set_ice_) set_ice_(ice_);
 }
 
-void TScreenGroup::ChooseIce(bool on) {
+void ScreenGroup::ChooseIce(bool on) {
   ice_ = on;
   if (set_ice_) set_ice_(ice_);
   DrawView();  // the footer names the mode
 }
 
-bool TScreenGroup::Key(std::uint16_t key_code) {
+bool ScreenGroup::Key(std::uint16_t key_code) {
   const std::uint8_t ch = key_code & 0xFF;
   if (ch == 'i' || ch == 'I') {
     ChooseIce(!ice_);
@@ -33,7 +33,7 @@ bool TScreenGroup::Key(std::uint16_t key_code) {
   return ModeKey(key_code);
 }
 
-void TScreenGroup::HandleEvent(TEvent& event) {
+void ScreenGroup::HandleEvent(TEvent& event) {
   if (event.What == evCommand && event.Message.Command == cmHelp) {
     ShowHelp();
     ClearEvent(event);

@@ -10,11 +10,11 @@
 
 namespace browse {
 
-class TScreenGroup : public TGroup {
+class ScreenGroup : public TGroup {
  public:
   // set_ice is called with the mode's iCE choice at the start and whenever `i` changes it: the
   // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
-  TScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice);
+  ScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice);
 
   void HandleEvent(TEvent& event) override;
   // The keys every mode shares, then the mode's own: true when the key is one of them.

@@ -61,24 +61,24 @@ std::string ScreenText(const FakeDriver& d) {
 class BrowseLoading : public ::testing::Test {
  protected:
   // Runs the app on the folder with the script `build` writes; the script ends by quitting.
-  void Run(const std::function<void(LoadingDriver&, browse::TBrowseApp*&)>& build, int cols = 100,
+  void Run(const std::function<void(LoadingDriver&, browse::BrowseApp*&)>& build, int cols = 100,
            int rows = 30) {
     browse::ListModel model;
     ASSERT_EQ(model.Open(dir_.path()).error, "");
     console::RecordingSink sink;
     console::Console console(sink, 80, 25);
     LoadingDriver driver(cols, rows);
-    browse::TBrowseApp* app = nullptr;
+    browse::BrowseApp* app = nullptr;
     build(driver, app);
-    browse::TBrowseApp the_app([&driver]() -> console::TerminalDriver& { return driver; }, console,
-                               model, false, 0);
+    browse::BrowseApp the_app([&driver]() -> console::TerminalDriver& { return driver; }, console,
+                              model, false, 0);
     app = &the_app;
     the_app.Run();
     EXPECT_TRUE(driver.ScriptDone());
   }
 
   // Holds the script until the selection's preview is shown.
-  static void Loaded(LoadingDriver& d, browse::TBrowseApp*& app) {
+  static void Loaded(LoadingDriver& d, browse::BrowseApp*& app) {
     d.Check([&d, &app] { d.HoldUntil([&app] { return !app->PreviewLoading(); }); });
   }
 
@@ -93,7 +93,7 @@ TEST_F(BrowseLoading, ABurstOfMovesLoadsOnlyThePreviewWhereItEnds) {
     dir_.MakeFile("art" + n + ".ans", Art("picture number " + n));
   }
   std::size_t before = 0;
-  Run([&](LoadingDriver& d, browse::TBrowseApp*& app) {
+  Run([&](LoadingDriver& d, browse::BrowseApp*& app) {
     d.Key(kbDown);  // from ".." to the first picture
     Loaded(d, app);
     d.Check([&] {
@@ -120,7 +120,7 @@ TEST_F(BrowseLoading, TheSauceColumnsFillInWithoutHoldingTheList) {
   const Bytes art = Concat({ToBytes(Art("lagoon")), ToBytes("\x1a"), Record(fields)});
   dir_.MakeFile("lagoon.ans", std::string(art.begin(), art.end()));
   Run(
-      [&](LoadingDriver& d, browse::TBrowseApp*&) {
+      [&](LoadingDriver& d, browse::BrowseApp*&) {
         // The first screen is shown before any idle pass: the name, not yet the title.
         d.Check([&] {
           const std::string screen = ScreenText(d);
@@ -148,7 +148,7 @@ class BrowseHugeEntry : public BrowseLoading {
 };
 
 TEST_F(BrowseHugeEntry, EscIsAnsweredWhileItLoadsAndItsPictureIsNeverShown) {
-  Run([&](LoadingDriver& d, browse::TBrowseApp*& app) {
+  Run([&](LoadingDriver& d, browse::BrowseApp*& app) {
     // Into the pack and down to the huge entry; its load starts at the next idle pass.
     d.Key(kbDown);
     d.Key(kbEnter);

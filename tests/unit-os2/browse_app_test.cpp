@@ -58,8 +58,8 @@ class BrowseApp : public ::testing::Test {
     browse::ListModel model;
     const browse::ListModel::Result opened = model.Open(start.empty() ? dir_.path() : start);
     ASSERT_EQ(opened.error, "");
-    browse::TBrowseApp app([&driver]() -> console::TerminalDriver& { return driver; }, console,
-                           model, opened.file, 9600);
+    browse::BrowseApp app([&driver]() -> console::TerminalDriver& { return driver; }, console,
+                          model, opened.file, 9600);
     app_ = &app;
     app.Run();
     app_ = nullptr;
@@ -77,7 +77,7 @@ class BrowseApp : public ::testing::Test {
   }
 
   TempDir dir_;
-  browse::TBrowseApp* app_ = nullptr;
+  browse::BrowseApp* app_ = nullptr;
 };
 
 // 80 x 25: twelve entries in the list, the SAUCE columns beside names sized to the longest one

@@ -131,7 +131,7 @@ TEST_F(BrowseModel, APasteIntoTheFilterCostsAsMuchAsItsFirstKeys) {
   ASSERT_EQ(m.Open(dir_.path()).error, "");
   const std::size_t entries = m.RowCount();
   int changes = 0;
-  browse::TListView view(TRect(0, 0, 60, 10), m, [&changes] { ++changes; });
+  browse::ListView view(TRect(0, 0, 60, 10), m, [&changes] { ++changes; });
   auto key = [&view](std::uint16_t code) {
     TEvent e;
     e.What = evKeyDown;

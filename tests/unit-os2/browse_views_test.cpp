@@ -20,7 +20,7 @@
 
 namespace {
 
-using browse::TCanvasView;
+using browse::CanvasView;
 using namespace std::chrono_literals;
 
 // A w x h canvas whose cell (x, y) holds character 'A' + (x + y) % 26 in attribute x % 256.
@@ -126,7 +126,7 @@ TEST(BrowseCanvasView, ScrollingStaysInsideThePicture) {
       {40, 10, 20, 20, 0, 0},  // smaller than the view: stays at the top-left
   };
   for (const Case& c : cases) {
-    TCanvasView view(TRect(0, 0, 80, 25));
+    CanvasView view(TRect(0, 0, 80, 25));
     view.SetCanvas(Numbered(c.w, c.h));
     view.ScrollTo(c.to_x, c.to_y);
     EXPECT_EQ(view.Delta, (TPoint{c.want_x, c.want_y})) << c.w << "x" << c.h;
@@ -157,7 +157,7 @@ TEST(BrowseFullView, PagerKeysMoveThroughAWideTallPicture) {
       {{kbEnd, 0x3002}, {0, 13}},   // Ctrl-B
   };
   for (const Case& c : cases) {
-    browse::TFullView view(TRect(0, 0, 80, 25), Numbered(160, 60), "WIDE.BIN", {});
+    browse::FullView view(TRect(0, 0, 80, 25), Numbered(160, 60), "WIDE.BIN", {});
     for (std::uint16_t key : c.keys) EXPECT_TRUE(view.Key(key));
     EXPECT_EQ(view.Picture()->Delta, c.want) << "after " << c.keys.size() << " keys";
   }
@@ -167,8 +167,8 @@ TEST(BrowseFullView, IceFollowsThePictureAndTheKeyTogglesIt) {
   std::vector<bool> told;
   auto canvas = Numbered(80, 10);
   canvas->ice = true;
-  browse::TFullView view(TRect(0, 0, 80, 25), canvas, "ICE.ANS",
-                         [&told](bool on) { told.push_back(on); });
+  browse::FullView view(TRect(0, 0, 80, 25), canvas, "ICE.ANS",
+                        [&told](bool on) { told.push_back(on); });
   EXPECT_TRUE(view.Ice());
   EXPECT_TRUE(view.Key('i'));
   EXPECT_FALSE(view.Ice());
@@ -300,8 +300,8 @@ TEST(BrowsePlayback, TheWayToTheEndGoesInBoundedSteps) {
 
 TEST(BrowsePlayView, PaceKeysWalkTheRates) {
   FakeClock clock;
-  browse::TPlayView view(TRect(0, 0, 80, 25), Bytes("hello"), "HELLO.ANS", 9600, false, clock.Fn(),
-                         {});
+  browse::PlayView view(TRect(0, 0, 80, 25), Bytes("hello"), "HELLO.ANS", 9600, false, clock.Fn(),
+                        {});
   struct Case {
     std::uint16_t key;
     std::uint32_t baud;
