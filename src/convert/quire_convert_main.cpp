@@ -79,7 +79,7 @@ void PictureTooLarge() {
 
 // A worker's side of one file: written where its plan says, whole or not at all.
 convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& options,
-                             const formats::Cp437Glyphs* glyphs) {
+                             const formats::Font* font) {
   std::set_new_handler(PictureTooLarge);
   convert::TaskOutcome outcome;
   convert::OutputFile output;
@@ -87,7 +87,7 @@ convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& op
   if (out == nullptr) return {false, outcome.error};
   if (options.to == convert::Target::kPng && ::isatty(::fileno(out)) == 1)
     return {false, "will not write a PNG image to a terminal"};
-  outcome.ok = convert::ConvertFile(task.file, options, glyphs, out, outcome.error, outcome.note);
+  outcome.ok = convert::ConvertFile(task.file, options, font, out, outcome.error, outcome.note);
   if (outcome.ok)
     outcome.ok = output.Commit(outcome.error);
   else
@@ -174,15 +174,15 @@ int main(int argc, char** argv) {
     Halt(1);
   }
 
-  std::optional<formats::Cp437Glyphs> glyphs;
-  // A page carries the picture's image.
+  // QUIRE_FONT's console fonts draw in place of the built-in ones; a page carries the picture's
+  // image.
+  std::optional<formats::Font> font;
   if (options.to == convert::Target::kPng || options.to == convert::Target::kHtml) {
     std::string error;
-    glyphs = formats::LoadCp437Glyphs(formats::DefaultFontList(), error);
-    if (!glyphs) {
+    font = formats::ReplacementFont(error);
+    if (!error.empty()) {
       WriteAll(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(error) +
-                                  " (the fonts come with the console-setup-linux package; "
-                                  "QUIRE_FONT names others, separated by ':')\n");
+                                  " (QUIRE_FONT names PSF fonts, separated by ':')\n");
       Halt(1);
     }
   }
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   convert::RunInWorkers(
       tasks.size(), std::min(jobs, tasks.size()),
-      [&](std::size_t i) { return RunTask(tasks[i], options, glyphs ? &*glyphs : nullptr); },
+      [&](std::size_t i) { return RunTask(tasks[i], options, font ? &*font : nullptr); },
       [&](std::size_t i, const convert::TaskOutcome& outcome) {
         // What was left out is said whether or not the rest could be written.
         if (!outcome.note.empty())
