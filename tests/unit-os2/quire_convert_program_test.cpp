@@ -565,10 +565,10 @@ TEST(QuireConvert, PngTallerThanAMillionPixels) {
   for (int i = 0; i < 62501; ++i) art += "x\r\n";
   const std::string file = dir.MakeFile("tall.ans", art);
   const std::string png = dir.path() + "/tall.png";
-  const ProgramRun run = RunProgram(kConvert, {"--to", "png", "--width", "1", "-o", png, file});
+  const ProgramRun run = RunProgram(kConvert, {"--to", "png", "--width", "2", "-o", png, file});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string header = ReadFile(png).substr(16, 8);  // IHDR: width, height, big-endian
-  EXPECT_EQ(header, std::string("\0\0\0\x08\0\x0f\x42\x50", 8));
+  const std::string header = ReadFile(png).substr(16, 8);         // IHDR: width, height, big-endian
+  EXPECT_EQ(header, std::string("\0\0\0\x10\0\x0f\x42\x50", 8));  // 16 x 1,000,016
 }
 
 TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {
