@@ -135,6 +135,10 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
   DeskTop->Insert(list_window_);
   list_window_->Select();
   LevelChanged();
+  // A pack named on the command line that lists only in part says why, as one entered does.
+  if (!model_.ListingError().empty()) {
+    MessageBox(ByteString(model_.ListingError()), mfError | mfOKButton);
+  }
   if (show_file) ShowFull();
 }
 
@@ -181,20 +185,21 @@ void TBrowseApp::SelectionChanged() {
   if (e == nullptr) {
     if (!model_.ListingError().empty()) lines.push_back("Error    " + model_.ListingError());
   } else if (e->kind != EntryKind::kFile) {
-    lines.push_back("Name     " + e->name);
+    lines.push_back("Name     " + e->shown);
     lines.push_back(e->kind == EntryKind::kParent   ? "Kind     way up"
                     : e->kind == EntryKind::kFolder ? "Kind     folder"
+                    : e->kind == EntryKind::kOther  ? "Kind     " + e->other + " (never opened)"
                                                     : "Kind     archive (Enter opens it)");
     if (e->size) lines.push_back("Size     " + std::to_string(*e->size) + " bytes");
   } else {
-    name_ = e->name;
+    name_ = e->shown;
     EntryBytes read = model_.ReadSelected();
     if (!read.error.empty()) {
-      lines.push_back("Name     " + e->name);
+      lines.push_back("Name     " + e->shown);
       lines.push_back("Error    " + read.error);
     } else {
       formats::Loaded loaded = formats::LoadArt(e->name, read.bytes);
-      lines = InfoLines(e->name, read.bytes.size(), loaded);
+      lines = InfoLines(e->shown, read.bytes.size(), loaded);
       if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther) {
         canvas_ = std::make_shared<const formats::Canvas>(std::move(loaded.canvas));
       }

@@ -17,7 +17,8 @@ class Location {
  public:
   virtual ~Location() = default;
 
-  // Where this is, for a title: "/home/me/art", "/home/me/art/pack.zip/1996".
+  // Where this is, for a title: "/home/me/art", "/home/me/art/pack.zip/1996", its names as
+  // drawn (see CellName).
   virtual const std::string& Title() const = 0;
   // Sorted by ListOrder; the parent entry ("..") first wherever there is a way up.
   virtual const std::vector<Entry>& Entries() const = 0;
