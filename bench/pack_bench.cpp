@@ -3,11 +3,12 @@
 // the list and a walk down the whole list, side by side for the zip and a solid 7z of the same
 // art (the 7z should cost at most half as much again); the memory reading every entry of a 50 MB
 // pack takes (it should follow the largest entry, not the pack); and listing a folder of 100,000
-// files.
+// files, and the sort of its names alone.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../tests/unit-os2/archive_fixture.h"
+#include "browse/entry.h"
 #include "browse/list_model.h"
 #include "proc_status.h"
 #include "synthetic_art.h"
@@ -192,5 +194,29 @@ void FolderOf100000(benchmark::State& state) {
   }
 }
 BENCHMARK(FolderOf100000)->Unit(benchmark::kMillisecond);
+
+// The sort of that folder's 100,000 names alone, side by side. Arg 0: a comparison that folds
+// both names each time (ListOrder); 1: the keys folded once (SortEntries), as listing does.
+void FolderSort(benchmark::State& state) {
+  std::vector<browse::Entry> names;
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    browse::Entry e;
+    e.name = (seed >> 28 < 8 ? "F" : "f") + std::to_string(seed >> 8) + ".ans";
+    names.push_back(std::move(e));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<browse::Entry> entries = names;
+    state.ResumeTiming();
+    if (state.range(0) == 0)
+      std::sort(entries.begin(), entries.end(), browse::ListOrder);
+    else
+      browse::SortEntries(entries);
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+BENCHMARK(FolderSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,10 +66,10 @@ ArchiveFolder::ArchiveFolder(std::shared_ptr<Pack> pack, std::size_t node)
 
   const PackTree::Node& here = pack_->tree.nodes[node_];
   const auto& listed = pack_->archive.List().entries;
-  entries_.push_back(MakeEntry(EntryKind::kParent, "..", NameSource::kPack, std::nullopt, 0));
+  entries_.push_back({EntryKind::kParent, "..", std::nullopt, 0, NameSource::kPack});
   for (std::size_t id : here.folders) {
-    entries_.push_back(MakeEntry(EntryKind::kFolder, pack_->tree.nodes[id].name, NameSource::kPack,
-                                 std::nullopt, id));
+    entries_.push_back(
+        {EntryKind::kFolder, pack_->tree.nodes[id].name, std::nullopt, id, NameSource::kPack});
   }
   for (std::size_t index : here.files) {
     const formats::ArchiveEntry& a = listed[index];
@@ -77,7 +77,7 @@ ArchiveFolder::ArchiveFolder(std::shared_ptr<Pack> pack, std::size_t node)
     EntryKind kind = formats::LooksLikeArchive(name, {}) ? EntryKind::kArchive : EntryKind::kFile;
     std::optional<std::uint64_t> size;
     if (a.size_known) size = a.size;
-    entries_.push_back(MakeEntry(kind, std::move(name), NameSource::kPack, size, index));
+    entries_.push_back({kind, std::move(name), size, index, NameSource::kPack});
   }
   SortEntries(entries_);
 }
@@ -130,7 +130,7 @@ std::unique_ptr<Location> ArchiveFolder::Enter(std::size_t entry, std::string& e
   }
   auto level =
       OpenArchive(formats::Archive::FromMemory(std::move(data.bytes), pack_->archive.Limits()),
-                  title_ + "/" + e.shown);
+                  title_ + "/" + e.Shown());
   if (OnlyAnError(*level)) {
     error = level->Error();
     return nullptr;

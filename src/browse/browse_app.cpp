@@ -185,21 +185,22 @@ void TBrowseApp::SelectionChanged() {
   if (e == nullptr) {
     if (!model_.ListingError().empty()) lines.push_back("Error    " + model_.ListingError());
   } else if (e->kind != EntryKind::kFile) {
-    lines.push_back("Name     " + e->shown);
+    lines.push_back("Name     " + e->Shown());
     lines.push_back(e->kind == EntryKind::kParent   ? "Kind     way up"
                     : e->kind == EntryKind::kFolder ? "Kind     folder"
-                    : e->kind == EntryKind::kOther  ? "Kind     " + e->other + " (never opened)"
-                                                    : "Kind     archive (Enter opens it)");
+                    : e->kind == EntryKind::kOther
+                        ? "Kind     " + std::string(e->other) + " (never opened)"
+                        : "Kind     archive (Enter opens it)");
     if (e->size) lines.push_back("Size     " + std::to_string(*e->size) + " bytes");
   } else {
-    name_ = e->shown;
+    name_ = e->Shown();
     EntryBytes read = model_.ReadSelected();
     if (!read.error.empty()) {
-      lines.push_back("Name     " + e->shown);
+      lines.push_back("Name     " + e->Shown());
       lines.push_back("Error    " + read.error);
     } else {
       formats::Loaded loaded = formats::LoadArt(e->name, read.bytes);
-      lines = InfoLines(e->shown, read.bytes.size(), loaded);
+      lines = InfoLines(e->Shown(), read.bytes.size(), loaded);
       if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther) {
         canvas_ = std::make_shared<const formats::Canvas>(std::move(loaded.canvas));
       }

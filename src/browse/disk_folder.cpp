@@ -48,28 +48,33 @@ bool ReadAt(int fd, std::uint8_t* out, std::size_t size, off_t offset) {
   return true;
 }
 
-// What a file that is not regular (nor a folder) is, from its mode.
-std::string OtherKind(mode_t mode) {
-  if (S_ISFIFO(mode)) return "FIFO";
-  if (S_ISCHR(mode)) return "character device";
-  if (S_ISBLK(mode)) return "block device";
-  if (S_ISSOCK(mode)) return "socket";
-  return "special file";
+// What a file that is not regular (nor a folder) is, from its mode; `link` for where a symlink
+// leads.
+const char* OtherKind(mode_t mode, bool link = false) {
+  if (S_ISFIFO(mode)) return link ? "link to a FIFO" : "FIFO";
+  if (S_ISCHR(mode)) return link ? "link to a character device" : "character device";
+  if (S_ISBLK(mode)) return link ? "link to a block device" : "block device";
+  if (S_ISSOCK(mode)) return link ? "link to a socket" : "socket";
+  return link ? "link to a special file" : "special file";
 }
 
-std::string OtherKind(unsigned char d_type) {
+const char* OtherKindOfType(unsigned char d_type) {
   switch (d_type) {
     case DT_FIFO:
-      return "FIFO";
+      return OtherKind(mode_t{S_IFIFO});
     case DT_CHR:
-      return "character device";
+      return OtherKind(mode_t{S_IFCHR});
     case DT_BLK:
-      return "block device";
+      return OtherKind(mode_t{S_IFBLK});
     case DT_SOCK:
-      return "socket";
+      return OtherKind(mode_t{S_IFSOCK});
     default:
-      return "special file";
+      return OtherKind(mode_t{0});
   }
+}
+
+std::string NotRegular(const char* kind) {
+  return std::string(kind) + ": not a regular file; not opened";
 }
 
 // Opens a regular file only: what the path names is looked at first, so a device is never opened
@@ -79,8 +84,7 @@ int OpenRegular(const std::string& path, std::string& why) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "a folder, not a file"
-                              : OtherKind(st.st_mode) + ": not a regular file; not opened";
+    why = S_ISDIR(st.st_mode) ? "a folder, not a file" : NotRegular(OtherKind(st.st_mode));
     return -1;
   }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -96,8 +100,7 @@ int OpenRegular(const std::string& path, std::string& why) {
 
 DiskFolder::DiskFolder(std::string path, const formats::ArchiveLimits& limits)
     : path_(std::move(path)), title_(CellName(path_, NameSource::kDisk)), limits_(limits) {
-  if (path_ != "/")
-    entries_.push_back(MakeEntry(EntryKind::kParent, "..", NameSource::kDisk, std::nullopt, 0));
+  if (path_ != "/") entries_.push_back({EntryKind::kParent, "..", std::nullopt, 0});
   DIR* dir = opendir(path_.c_str());
   if (dir == nullptr) {
     error_ = "cannot read this folder: " + std::string(std::strerror(errno));
@@ -114,7 +117,7 @@ DiskFolder::DiskFolder(std::string path, const formats::ArchiveLimits& limits)
     std::string name = d->d_name;
     if (name == "." || name == "..") continue;
     EntryKind kind = EntryKind::kFile;
-    std::string other;
+    const char* other = "";
     if (d->d_type == DT_DIR) {
       kind = EntryKind::kFolder;
     } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
@@ -126,16 +129,15 @@ DiskFolder::DiskFolder(std::string path, const formats::ArchiveLimits& limits)
         kind = EntryKind::kFolder;
       } else if (!S_ISREG(st.st_mode)) {
         kind = EntryKind::kOther;
-        other = (d->d_type == DT_LNK ? "link to a " : "") + OtherKind(st.st_mode);
+        other = OtherKind(st.st_mode, d->d_type == DT_LNK);
       }
     } else if (d->d_type != DT_REG) {
       kind = EntryKind::kOther;
-      other = OtherKind(d->d_type);
+      other = OtherKindOfType(d->d_type);
     }
     if (kind == EntryKind::kFile && formats::LooksLikeArchive(name, {})) kind = EntryKind::kArchive;
-    entries_.push_back(
-        MakeEntry(kind, std::move(name), NameSource::kDisk, std::nullopt, entries_.size()));
-    entries_.back().other = std::move(other);
+    entries_.push_back({kind, std::move(name), std::nullopt, entries_.size()});
+    entries_.back().other = other;
   }
   closedir(dir);
   SortEntries(entries_);
@@ -149,7 +151,7 @@ EntryBytes DiskFolder::Read(std::size_t entry) {
   EntryBytes out;
   const Entry& e = entries_.at(entry);
   if (e.kind == EntryKind::kOther) {
-    out.error = e.other + ": not a regular file; not opened";
+    out.error = NotRegular(e.other);
     return out;
   }
   std::string why;
@@ -216,7 +218,7 @@ std::unique_ptr<Location> DiskFolder::Enter(std::size_t entry, std::string& erro
   } else if (e.kind == EntryKind::kArchive) {
     level = OpenArchiveFile(PathOf(entry), limits_);
   } else if (e.kind == EntryKind::kOther) {
-    error = e.other + ": not a regular file; not opened";
+    error = NotRegular(e.other);
     return nullptr;
   } else {
     error = "not a folder or an archive";

@@ -73,28 +73,54 @@ bool ListOrder(const Entry& a, const Entry& b) {
 }
 
 void SortEntries(std::vector<Entry>& entries) {
+  // A key is the kind's rank and the first eight folded bytes as one number, 16 bytes in all:
+  // most comparisons end there without touching a name. Names never hold a zero byte, so the
+  // zeros after a short name order it first, as a shorter name is.
   struct Key {
-    int rank;
-    std::string folded;
-    std::size_t at;
+    std::uint64_t prefix;
+    std::uint32_t at;
+    std::uint32_t rank;
   };
-  std::vector<Key> keys;
-  keys.reserve(entries.size());
+  std::vector<Key> keys(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::string folded = entries[i].name;
-    for (char& c : folded) c = static_cast<char>(Folded(c));
-    keys.push_back({Rank(entries[i].kind), std::move(folded), i});
+    const std::string& name = entries[i].name;
+    std::uint64_t prefix = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+      prefix = prefix << 8 | (k < name.size() ? Folded(name[k]) : 0u);
+    keys[i] = {prefix, static_cast<std::uint32_t>(i),
+               static_cast<std::uint32_t>(Rank(entries[i].kind))};
   }
-  // std::string compares its bytes as unsigned, as Folded does.
+  auto folded_less = [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin() + std::min<std::size_t>(8, a.size()), a.end(),
+                                        b.begin() + std::min<std::size_t>(8, b.size()), b.end(),
+                                        [](char x, char y) { return Folded(x) < Folded(y); });
+  };
   std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
-    if (int c = a.folded.compare(b.folded); c != 0) return c < 0;
-    return entries[a.at].name < entries[b.at].name;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const std::string& x = entries[a.at].name;
+    const std::string& y = entries[b.at].name;
+    if (folded_less(x, y)) return true;
+    if (folded_less(y, x)) return false;
+    return x < y;
   });
-  std::vector<Entry> sorted;
-  sorted.reserve(entries.size());
-  for (const Key& k : keys) sorted.push_back(std::move(entries[k.at]));
-  entries = std::move(sorted);
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].at;
+  keys = {};
+  // Each entry moved once, along the cycles of the order, rather than copied to a second list.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    Entry held = std::move(entries[i]);
+    std::size_t at = i;
+    while (order[at] != i) {
+      std::size_t from = order[at];
+      entries[at] = std::move(entries[from]);
+      order[at] = at;
+      at = from;
+    }
+    entries[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 std::string CellName(std::string_view raw, NameSource source) {
@@ -129,15 +155,8 @@ std::string CellName(std::string_view raw, NameSource source) {
   return out;
 }
 
-Entry MakeEntry(EntryKind kind, std::string name, NameSource source,
-                std::optional<std::uint64_t> size, std::size_t ref) {
-  Entry e;
-  e.kind = kind;
-  e.shown = CellName(name, source);
-  e.name = std::move(name);
-  e.size = size;
-  e.ref = ref;
-  return e;
+std::string Entry::Shown() const {
+  return CellName(name, source);
 }
 
 }  // namespace browse

@@ -85,7 +85,7 @@ void TListView::Draw() {
       const std::uint8_t name_colour = is_sel ? selected : dir ? folder : normal;
       const std::uint8_t text_colour = is_sel ? selected : sauce_colour;
       if (is_sel) buf.MoveChar(0, ' ', selected, Size.x);
-      std::string name = e.shown;
+      std::string name = e.Shown();
       if (e.kind == EntryKind::kFolder || e.kind == EntryKind::kParent) name += "/";
       buf.MoveStr(1, Cut(name, c.name), name_colour);
       std::string size;
@@ -102,7 +102,7 @@ void TListView::Draw() {
       } else if (e.kind == EntryKind::kFolder) {
         size = "<DIR>";
       } else if (e.kind == EntryKind::kOther) {
-        size = "<" + e.other + ">";
+        size = "<" + std::string(e.other) + ">";
       }
       size = Cut(size, c.size);
       buf.MoveStr(size_at + c.size - static_cast<int>(size.size()), size, name_colour);

@@ -331,7 +331,13 @@ TEST_F(BrowseModel, OnlyRegularFilesAreOpenedAndTheRestShowTheirKind) {
   ASSERT_EQ(mkfifo((dir_.path() + "/fifo.zip").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((dir_.path() + "/pipe.ans").c_str(), 0600), 0);
   symlink("pipe.ans", (dir_.path() + "/to-pipe.ans").c_str());
-  symlink("/dev/null", (dir_.path() + "/tty.zip").c_str());
+  // A character device to link to (a test elsewhere may have left /dev/null a plain file).
+  const char* device = "";
+  for (const char* d : {"/dev/zero", "/dev/tty", "/dev/null"}) {
+    struct stat st;
+    if (*device == '\0' && stat(d, &st) == 0 && S_ISCHR(st.st_mode)) device = d;
+  }
+  symlink(device, (dir_.path() + "/tty.zip").c_str());
   symlink("alpha", (dir_.path() + "/to-alpha").c_str());
   const std::string socket_path = dir_.path() + "/sock.ans";
   int sock = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -367,13 +373,14 @@ TEST_F(BrowseModel, OnlyRegularFilesAreOpenedAndTheRestShowTheirKind) {
     for (const Case& c : cases) {
       ++code;
       if (std::string(c.name) == "sock.ans" && !have_socket) continue;
+      if (std::string(c.name) == "tty.zip" && *device == '\0') continue;
       std::size_t row = m.RowCount();
       for (std::size_t r = 0; r < m.RowCount(); ++r)
         if (m.Row(r).name == c.name) row = r;
       if (row == m.RowCount()) _exit(20 + code);
       m.Select(row);
       const browse::Entry& e = *m.SelectedEntry();
-      if (e.kind != c.kind || e.other != c.other) _exit(30 + code);
+      if (e.kind != c.kind || std::string(e.other) != c.other) _exit(30 + code);
       if (c.kind != EntryKind::kOther) continue;
       if (m.Details(row).sauce || m.Details(row).size) _exit(40 + code);
       if (m.ReadSelected().error.find("not a regular file") == std::string::npos) _exit(50 + code);
@@ -436,7 +443,7 @@ TEST_F(BrowseModel, UnicodeNamesShowAsTheirCharactersOnDiskAndInPacks) {
   dir_.MakeFile("names.7z", Text(MakePack(PackFormat::k7z, entries, true)));
   auto shown = [](const ListModel& m) {
     std::vector<std::string> names;
-    for (std::size_t r = 0; r < m.RowCount(); ++r) names.push_back(m.Row(r).shown);
+    for (std::size_t r = 0; r < m.RowCount(); ++r) names.push_back(m.Row(r).Shown());
     return names;
   };
   ListModel disk;
@@ -462,9 +469,11 @@ TEST_F(BrowseModel, UnicodeNamesShowAsTheirCharactersOnDiskAndInPacks) {
 
 // Sorting with keys folded once orders as the comparison does, ties and all.
 TEST(BrowseNames, SortingByFoldedKeysKeepsTheListOrder) {
-  const std::vector<std::string> names = {"b",  "B",  "a",  "A",      "ab",    "aB",
-                                          "Ab", "_x", "[y", "~z",     "\x82",  "\xc3\xa9",
-                                          "",   "z0", "Z1", "readme", "README"};
+  const std::vector<std::string> names = {"b", "B", "a", "A", "ab", "aB", "Ab", "_x", "[y", "~z",
+                                          "\x82", "\xc3\xa9", "", "z0", "Z1", "readme", "README",
+                                          // alike in their first eight bytes
+                                          "longname-A", "LONGNAME-b", "longname-a", "longname",
+                                          "longnamex", "LongName-", "longname-a.ans"};
   std::vector<browse::Entry> entries;
   std::mt19937 shuffle(3);
   for (int round = 0; round < 20; ++round) {
@@ -477,7 +486,7 @@ TEST(BrowseNames, SortingByFoldedKeysKeepsTheListOrder) {
                             : EntryKind::kArchive;
       entries.push_back(e);
     }
-    entries.push_back({EntryKind::kParent, "..", "..", std::nullopt, 0, ""});
+    entries.push_back({EntryKind::kParent, "..", std::nullopt, 0});
     std::shuffle(entries.begin(), entries.end(), shuffle);
     std::vector<browse::Entry> want = entries;
     std::stable_sort(want.begin(), want.end(), browse::ListOrder);
