@@ -1,6 +1,8 @@
 // The browser as a user meets it: quire-browse in a pseudo-terminal on a pack of 200 art files
-// the bench writes with libarchive, from start to the first preview, and the time one Down takes
-// to show the next entry's preview, at 80 x 25 and 240 x 70.
+// the bench writes with libarchive, from start to the first preview, the time one Down takes
+// to show the next entry's preview, at 80 x 25 and 240 x 70, and 199 Downs typed at once, in a
+// zip and in a solid 7z. QUIRE_BROWSE_PROGRAM names another quire-browse to measure (an older
+// build, side by side).
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
@@ -37,15 +39,32 @@ std::string PreviewTitle(int i) {
   return "\u2500 " + EntryName(i) + " \u2500";
 }
 
-// A folder holding pack.zip: 200 synthetic pictures of 8 to 40 KB, deflated.
+const char* Program() {
+  const char* other = std::getenv("QUIRE_BROWSE_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : QUIRE_BROWSE;
+}
+
+// A folder holding pack.zip and pack.7z: the same 200 synthetic pictures of 8 to 40 KB,
+// deflated, and in one solid LZMA block.
 class BenchPack {
  public:
   BenchPack() {
     char pattern[] = "/tmp/quire-browse-bench-XXXXXX";
     dir_ = ::mkdtemp(pattern);
+    Write("pack.zip", archive_write_set_format_zip);
+    Write("pack.7z", archive_write_set_format_7zip);
+  }
+  ~BenchPack() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  void Write(const std::string& name, int (*format)(archive*)) {
     archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_filename(a, (dir_ + "/pack.zip").c_str());
+    format(a);
+    archive_write_open_filename(a, (dir_ + "/" + name).c_str());
     for (int i = 0; i < kEntries; ++i) {
       const std::string art = bench_art::SyntheticArt(8192 + 160u * static_cast<unsigned>(i),
                                                       static_cast<std::uint32_t>(i + 1));
@@ -61,13 +80,7 @@ class BenchPack {
     archive_write_close(a);
     archive_write_free(a);
   }
-  ~BenchPack() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  const std::string& dir() const { return dir_; }
 
- private:
   std::string dir_;
 };
 
@@ -78,9 +91,9 @@ const BenchPack& Pack() {
 
 class Browser {
  public:
-  Browser(int cols, int rows) : screen_(cols, rows) {
-    child_ = SpawnInPty({QUIRE_BROWSE, "pack.zip"}, {"TERM=xterm-256color", "COLORTERM=truecolor"},
-                        cols, rows, Pack().dir());
+  Browser(int cols, int rows, const std::string& pack = "pack.zip") : screen_(cols, rows) {
+    child_ = SpawnInPty({Program(), pack}, {"TERM=xterm-256color", "COLORTERM=truecolor"}, cols,
+                        rows, Pack().dir());
     started_ = Clock::now();
   }
   ~Browser() {
@@ -115,6 +128,16 @@ class Browser {
     }
     return true;
   }
+  // Waits until entry i's preview is in: its name in the preview's title, and the info panel no
+  // longer saying it loads.
+  bool WaitForPreview(int i, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!screen_.Find(PreviewTitle(i)) || screen_.Find("Loading")) {
+      if (Clock::now() > deadline) return false;
+      Read(2);
+    }
+    return true;
+  }
   void Send(const std::string& keys) { (void)!::write(child_.master, keys.data(), keys.size()); }
 
  private:
@@ -134,7 +157,7 @@ void BM_BrowseOpenPackToFirstPreview(benchmark::State& state) {
       break;
     }
     b.Send("\x1b[B");
-    if (!b.WaitForText(PreviewTitle(0), std::chrono::seconds(10))) {
+    if (!b.WaitForPreview(0, std::chrono::seconds(10))) {
       state.SkipWithError("no preview");
       break;
     }
@@ -153,7 +176,7 @@ void BM_BrowseSelectionStep(benchmark::State& state) {
   Browser b(cols, rows);
   b.WaitForText("pack.zip", std::chrono::seconds(10));
   b.Send("\x1b[B");
-  if (!b.ok() || !b.WaitForText(PreviewTitle(0), std::chrono::seconds(10))) {
+  if (!b.ok() || !b.WaitForPreview(0, std::chrono::seconds(10))) {
     state.SkipWithError("no preview");
     return;
   }
@@ -161,12 +184,12 @@ void BM_BrowseSelectionStep(benchmark::State& state) {
   for (auto _ : state) {
     if (next >= kEntries) {
       b.Send("\x1b[H\x1b[B");
-      b.WaitForText(PreviewTitle(0), std::chrono::seconds(10));
+      b.WaitForPreview(0, std::chrono::seconds(10));
       next = 1;
     }
     const auto sent = Clock::now();
     b.Send("\x1b[B");
-    if (!b.WaitForText(PreviewTitle(next), std::chrono::seconds(10))) {
+    if (!b.WaitForPreview(next, std::chrono::seconds(10))) {
       state.SkipWithError("no preview");
       break;
     }
@@ -180,5 +203,37 @@ BENCHMARK(BM_BrowseSelectionStep)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+
+// 199 Downs typed at once, from the first entry to the last: from the keys to the last entry's
+// preview. Each Down that loads its own preview pays for 199; one load is the aim.
+void BM_BrowseBurstOfDowns(benchmark::State& state) {
+  const std::string pack = state.range(0) == 0 ? "pack.zip" : "pack.7z";
+  state.SetLabel(pack);
+  Pack();
+  std::string downs;
+  for (int i = 1; i < kEntries; ++i) downs += "\x1b[B";
+  for (auto _ : state) {
+    Browser b(80, 25, pack);
+    b.WaitForText("ART000", std::chrono::seconds(10));
+    b.Send("\x1b[B");
+    if (!b.ok() || !b.WaitForPreview(0, std::chrono::seconds(10))) {
+      state.SkipWithError("no preview");
+      break;
+    }
+    const auto sent = Clock::now();
+    b.Send(downs);
+    if (!b.WaitForPreview(kEntries - 1, std::chrono::seconds(60))) {
+      state.SkipWithError("no preview");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sent).count());
+  }
+}
+BENCHMARK(BM_BrowseBurstOfDowns)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

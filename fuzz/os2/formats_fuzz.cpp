@@ -1,9 +1,11 @@
 // Any bytes as an art file of a kind the first byte picks (ANSI at a width, text, BIN, XBin,
-// PCBoard, or a name that says nothing): SAUCE is read within the file, every loader keeps its
-// canvas whole and within its most cells, and the wide ANSI reader at 80 columns gives the
-// engine's picture.
+// PCBoard, ArtWorx ADF, iCE Draw IDF, TundraDraw TND, or a name that says nothing): SAUCE is read
+// within the file, every loader keeps its canvas whole and within its most cells, with a font
+// and 24-bit colours that fit it, and the wide ANSI reader at 80 columns gives the engine's
+// picture.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -24,6 +26,13 @@ void CheckCanvas(const formats::Canvas& c) {
   Check(c.cells.size() == static_cast<std::size_t>(c.width) * c.height * 2);
   Check(c.cells.size() / 2 <= kMaxCells);
   Check(c.letter_spacing == 8 || c.letter_spacing == 9);
+  Check(c.rgb.empty() || c.rgb.size() == c.cells.size());
+  if (c.font) {
+    Check(c.font->height >= 1 && c.font->height <= 32);
+    Check(c.font->glyph_count == 256 || c.font->glyph_count == 512);
+    Check(c.font->rows.size() ==
+          static_cast<std::size_t>(c.font->height) * static_cast<std::size_t>(c.font->glyph_count));
+  }
 }
 
 }  // namespace
@@ -42,18 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(split.sauce->title.size() <= 35 && split.sauce->font_name.size() <= 22);
   }
 
-  static const char* const kNames[] = {"a.ans", "a.nfo", "a.bin", "a.xb", "a.pcb", "noname"};
+  static const char* const kNames[] = {"a.ans", "a.nfo", "a.bin", "a.xb",  "a.pcb",
+                                       "a.adf", "a.idf", "a.tnd", "noname"};
+  constexpr unsigned kKinds = std::size(kNames);
   static const int kWidths[] = {0, 40, 80, 132, 160, 1};
   formats::LoadOptions options;
-  options.width = kWidths[(selector >> 3) % 6];
+  options.width = kWidths[(selector / kKinds) % std::size(kWidths)];
   options.max_cells = kMaxCells;
-  const formats::Loaded loaded = formats::LoadArt(kNames[selector % 6], bytes, options);
+  const formats::Loaded loaded = formats::LoadArt(kNames[selector % kKinds], bytes, options);
   CheckCanvas(loaded.canvas);
   if (!loaded.error.empty()) Check(loaded.canvas.height == 0);
   if (loaded.kind == formats::ArtKind::kOther) Check(!loaded.error.empty());
 
   // The wide reader against the engine, whenever the engine read the picture.
-  if ((selector % 6 == 0 || selector % 6 == 1) && options.width == 80 &&
+  if ((selector % kKinds == 0 || selector % kKinds == 1) && options.width == 80 &&
       loaded.canvas.note.empty()) {
     formats::Canvas wide;
     Check(formats::LoadWideAnsi(bytes.first(split.content_size), 80, kMaxCells, wide));

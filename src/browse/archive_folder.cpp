@@ -83,16 +83,49 @@ ArchiveFolder::ArchiveFolder(std::shared_ptr<Pack> pack, std::size_t node)
 }
 
 EntryBytes ArchiveFolder::Read(std::size_t entry) {
+  return ReadThrough(pack_->archive, entry);
+}
+
+std::vector<EntryDetails> ArchiveFolder::Details(std::span<const std::size_t> entries) {
+  return DetailsThrough(pack_->archive, entries);
+}
+
+std::shared_ptr<ArchiveFolder::Reader> ArchiveFolder::ReaderOf(
+    std::shared_ptr<Reader> Pack::*which) {
+  std::shared_ptr<Reader>& reader = (*pack_).*which;
+  if (!reader) reader.reset(new Reader{{}, pack_->archive.Another()});
+  return reader;
+}
+
+Location::EntryReader ArchiveFolder::ReaderFor(std::size_t entry) {
+  auto self = std::static_pointer_cast<const ArchiveFolder>(shared_from_this());
+  return [self, reader = ReaderOf(&Pack::entry_reader), entry](const Stop&) {
+    std::lock_guard lock(reader->mutex);
+    return self->ReadThrough(reader->archive, entry);
+  };
+}
+
+Location::DetailsReader ArchiveFolder::DetailsReaderFor(std::vector<std::size_t> entries) {
+  auto self = std::static_pointer_cast<const ArchiveFolder>(shared_from_this());
+  return
+      [self, reader = ReaderOf(&Pack::details_reader), entries = std::move(entries)](const Stop&) {
+        std::lock_guard lock(reader->mutex);
+        return self->DetailsThrough(reader->archive, entries);
+      };
+}
+
+EntryBytes ArchiveFolder::ReadThrough(formats::Archive& archive, std::size_t entry) const {
   const Entry& e = entries_.at(entry);
   if (e.kind == EntryKind::kParent || e.kind == EntryKind::kFolder) {
     EntryBytes out;
     out.error = "a folder, not a file";
     return out;
   }
-  return pack_->archive.ReadEntry(e.ref);
+  return archive.ReadEntry(e.ref);
 }
 
-std::vector<EntryDetails> ArchiveFolder::Details(std::span<const std::size_t> entries) {
+std::vector<EntryDetails> ArchiveFolder::DetailsThrough(
+    formats::Archive& archive, std::span<const std::size_t> entries) const {
   std::vector<EntryDetails> out(entries.size());
   std::vector<std::size_t> files, slots;
   for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -104,7 +137,7 @@ std::vector<EntryDetails> ArchiveFolder::Details(std::span<const std::size_t> en
     files.push_back(e.ref);
     slots.push_back(k);
   }
-  std::vector<formats::EntryData> tails = pack_->archive.ReadTails(files, kSauceTailMax);
+  std::vector<formats::EntryData> tails = archive.ReadTails(files, kSauceTailMax);
   for (std::size_t j = 0; j < tails.size(); ++j) {
     EntryDetails& d = out[slots[j]];
     if (!tails[j].error.empty()) {
@@ -140,7 +173,7 @@ std::unique_ptr<Location> ArchiveFolder::Enter(std::size_t entry, std::string& e
 
 std::unique_ptr<Location> OpenArchive(formats::Archive archive, std::string title) {
   auto pack = std::make_shared<ArchiveFolder::Pack>(
-      ArchiveFolder::Pack{std::move(archive), {}, std::move(title), {}});
+      ArchiveFolder::Pack{std::move(archive), {}, std::move(title), {}, {}, {}});
   const formats::ArchiveListing& listing = pack->archive.List();
   pack->error = listing.error;
   pack->tree = PackTree::Build(listing.entries);

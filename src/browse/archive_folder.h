@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,19 @@ struct PackTree {
 
 class ArchiveFolder : public Location {
  public:
+  // A handle on the pack for reads on another thread, one thread at a time.
+  struct Reader {
+    std::mutex mutex;
+    formats::Archive archive;
+  };
   struct Pack {
     formats::Archive archive;
     PackTree tree;
     std::string title;  // where the archive itself is
     std::string error;  // the listing's
+    // Previews and SAUCE columns each read through a handle of their own, made on first use,
+    // so neither waits for the other and each reads forward on its own.
+    std::shared_ptr<Reader> entry_reader, details_reader;
   };
 
   ArchiveFolder(std::shared_ptr<Pack> pack, std::size_t node);
@@ -43,8 +52,16 @@ class ArchiveFolder : public Location {
   EntryBytes Read(std::size_t entry) override;
   std::vector<EntryDetails> Details(std::span<const std::size_t> entries) override;
   std::unique_ptr<Location> Enter(std::size_t entry, std::string& error) override;
+  EntryReader ReaderFor(std::size_t entry) override;
+  DetailsReader DetailsReaderFor(std::vector<std::size_t> entries) override;
 
  private:
+  std::shared_ptr<Reader> ReaderOf(std::shared_ptr<Reader> Pack::*which);
+  // The level's reads through a given handle on its pack; they change nothing of the level.
+  EntryBytes ReadThrough(formats::Archive& archive, std::size_t entry) const;
+  std::vector<EntryDetails> DetailsThrough(formats::Archive& archive,
+                                           std::span<const std::size_t> entries) const;
+
   std::shared_ptr<Pack> pack_;
   std::size_t node_;
   std::string title_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <utility>
 
 #include "browse/canvas_view.h"
 #include "browse/full_view.h"
@@ -139,7 +141,8 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
   if (!model_.ListingError().empty()) {
     MessageBox(ByteString(model_.ListingError()), mfError | mfOKButton);
   }
-  if (show_file) ShowFull();
+  // The file opens in full once loaded.
+  if (show_file) after_load_ = AfterLoad::kFull;
 }
 
 TBrowseApp::~TBrowseApp() {
@@ -170,16 +173,29 @@ void TBrowseApp::SetIce(bool on) {
 }
 
 void TBrowseApp::LevelChanged() {
+  loader_.Cancel(Loader::kDetails);
   list_window_->Title = TitleOf(model_.Title());
   list_window_->Frame->DrawView();
   list_->Refresh();
   SelectionChanged();
 }
 
+// What a preview load gives the interface.
+struct TBrowseApp::Preview {
+  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<const formats::Canvas> canvas;
+  std::vector<std::string> lines;
+};
+
 void TBrowseApp::SelectionChanged() {
   bytes_.clear();
   canvas_.reset();
   name_.clear();
+  shown_.clear();
+  after_load_ = AfterLoad::kNothing;
+  preview_wanted_ = false;
+  // The selection left is not shown, whatever its load has done so far.
+  loader_.Cancel(Loader::kPreview);
   const Entry* e = model_.SelectedEntry();
   std::vector<std::string> lines;
   if (e == nullptr) {
@@ -193,32 +209,92 @@ void TBrowseApp::SelectionChanged() {
                         : "Kind     archive (Enter opens it)");
     if (e->size) lines.push_back("Size     " + std::to_string(*e->size) + " bytes");
   } else {
-    name_ = e->Shown();
-    EntryBytes read = model_.ReadSelected();
-    if (!read.error.empty()) {
-      lines.push_back("Name     " + e->Shown());
-      lines.push_back("Error    " + read.error);
-    } else {
-      formats::Loaded loaded = formats::LoadArt(e->name, read.bytes);
-      lines = InfoLines(e->Shown(), read.bytes.size(), loaded);
-      if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther) {
-        canvas_ = std::make_shared<const formats::Canvas>(std::move(loaded.canvas));
-      }
-      bytes_ = std::move(read.bytes);
-    }
+    name_ = e->name;
+    shown_ = e->Shown();
+    lines.push_back("Name     " + shown_);
+    lines.push_back("Loading...");
+    preview_wanted_ = true;
   }
-  preview_window_->Title = TitleOf(name_);
+  preview_window_->Title = TitleOf(shown_);
   preview_window_->Frame->DrawView();
   preview_->SetCanvas(canvas_);
   info_->SetLines(std::move(lines));
+  SetIce(false);
+}
+
+void TBrowseApp::StartPreview() {
+  Location::EntryReader read = model_.SelectedReader();
+  if (!read) return;
+  // The job holds copies of what it needs; only its answer, applied here, touches the app.
+  loader_.Post(
+      Loader::kPreview,
+      [this, read = std::move(read), name = name_,
+       shown = shown_](const Loader::Stop& stop) -> Loader::Apply {
+        Preview preview;
+        try {
+          EntryBytes got = read(stop);
+          if (stop) return nullptr;
+          if (!got.error.empty()) {
+            preview.lines = {"Name     " + shown, "Error    " + got.error};
+          } else {
+            formats::Loaded loaded = formats::LoadArt(name, got.bytes);
+            if (stop) return nullptr;
+            preview.lines = InfoLines(shown, got.bytes.size(), loaded);
+            if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther) {
+              preview.canvas = std::make_shared<const formats::Canvas>(std::move(loaded.canvas));
+            }
+            preview.bytes = std::move(got.bytes);
+          }
+        } catch (const std::bad_alloc&) {
+          preview = Preview{};
+          preview.lines = {"Name     " + shown, "Error    too large to load in this memory"};
+        }
+        auto shown = std::make_shared<Preview>(std::move(preview));
+        return [this, shown] { ShowPreview(std::move(*shown)); };
+      });
+}
+
+void TBrowseApp::ShowPreview(Preview preview) {
+  bytes_ = std::move(preview.bytes);
+  canvas_ = std::move(preview.canvas);
+  preview_->SetCanvas(canvas_);
+  info_->SetLines(std::move(preview.lines));
   SetIce(canvas_ && canvas_->ice);
+  // Enter or P pressed while it loaded: carried out now, as a command like the key's own.
+  const AfterLoad after = std::exchange(after_load_, AfterLoad::kNothing);
+  if (after != AfterLoad::kNothing) {
+    TEvent event;
+    event.What = evCommand;
+    event.Message.Command = after == AfterLoad::kFull ? cmOpen : cmPlay;
+    PutEvent(event);
+  }
+}
+
+void TBrowseApp::StartDetails() {
+  // One read at a time: the next asks for what is in view once this one is in.
+  if (loader_.Busy(Loader::kDetails)) return;
+  std::optional<ListModel::DetailsRequest> request = model_.TakeDetailsRequest();
+  if (!request) return;
+  auto asked = std::make_shared<ListModel::DetailsRequest>(std::move(*request));
+  loader_.Post(Loader::kDetails, [this, asked](const Loader::Stop& stop) -> Loader::Apply {
+    auto read = std::make_shared<std::vector<EntryDetails>>(asked->read(stop));
+    if (stop) return nullptr;
+    return [this, asked, read] {
+      model_.StoreDetails(*asked, std::move(*read));
+      list_->DrawView();
+    };
+  });
 }
 
 void TBrowseApp::Open() {
   const Entry* e = model_.SelectedEntry();
   if (e == nullptr) return;
   if (e->kind == EntryKind::kFile) {
-    ShowFull();
+    if (PreviewLoading()) {
+      after_load_ = AfterLoad::kFull;
+    } else {
+      ShowFull();
+    }
     return;
   }
   const ListModel::Result r = model_.Activate();
@@ -240,7 +316,7 @@ void TBrowseApp::ShowFull() {
     }
     return;
   }
-  auto* full = new TFullView(GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); });
+  auto* full = new TFullView(GetExtent(), canvas_, shown_, [this](bool on) { SetIce(on); });
   ExecView(full);
   TView::Destroy(full);
   SetIce(canvas_ && canvas_->ice);
@@ -248,12 +324,17 @@ void TBrowseApp::ShowFull() {
 
 void TBrowseApp::Play() {
   const Entry* e = model_.SelectedEntry();
-  if (e == nullptr || e->kind != EntryKind::kFile || bytes_.empty()) return;
+  if (e == nullptr || e->kind != EntryKind::kFile) return;
+  if (PreviewLoading()) {
+    after_load_ = AfterLoad::kPlay;
+    return;
+  }
+  if (bytes_.empty()) return;
   if (!canvas_) {
     MessageBox(ByteString("\x03This entry is not art that plays."), mfInformation | mfOKButton);
     return;
   }
-  auto* play = new TPlayView(GetExtent(), bytes_, name_, baud_, canvas_->ice, MonotonicNow,
+  auto* play = new TPlayView(GetExtent(), bytes_, shown_, baud_, canvas_->ice, MonotonicNow,
                              [this](bool on) { SetIce(on); });
   playing_ = play;
   ExecView(play);
@@ -264,8 +345,23 @@ void TBrowseApp::Play() {
 }
 
 void TBrowseApp::Idle() {
+  loader_.TakeResults();
+  // Idle comes only once the keys typed so far are handled.
+  if (preview_wanted_) {
+    preview_wanted_ = false;
+    StartPreview();
+  }
+  StartDetails();
   if (playing_ != nullptr) playing_->Tick();
   TApplication::Idle();
+}
+
+int TBrowseApp::IdleWaitMs() const {
+  // Play's bytes that are due at once go a step per pass, with only the keys between steps.
+  if (playing_ != nullptr && playing_->Play().Hurrying()) return 1;
+  // Answers from the workers are looked for often while they work.
+  if (preview_wanted_ || loader_.Busy()) return kLoadPollMs;
+  return TApplication::IdleWaitMs();
 }
 
 void TBrowseApp::HandleEvent(TEvent& event) {

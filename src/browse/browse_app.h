@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browse/list_model.h"
+#include "browse/loader.h"
 #include "console/console.h"
 #include "console/terminal_driver.h"
 #include "formats/canvas.h"
@@ -59,9 +60,18 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;
   void Idle() override;
+  int IdleWaitMs() const override;
+
+  // Whether the selection's preview is still being read or drawn.
+  bool PreviewLoading() const { return preview_wanted_ || loader_.Busy(Loader::kPreview); }
+  // Previews started on the worker so far (each selection left before idle costs none).
+  std::size_t PreviewsStarted() const { return loader_.Started(Loader::kPreview); }
 
   static TStatusLine* InitStatusLine(TRect r);
   static TDeskTop* InitDeskTop(TRect r);
+
+  // How often idle looks for the workers' answers while they work.
+  static constexpr int kLoadPollMs = 10;
 
  private:
   void Layout();
@@ -71,6 +81,13 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   void ShowFull();
   void Play();
   void SetIce(bool on);
+  void StartPreview();
+  void StartDetails();
+  struct Preview;
+  void ShowPreview(Preview preview);
+
+  // While the preview loads, Enter and P wait for it instead of the keys waiting.
+  enum class AfterLoad { kNothing, kFull, kPlay };
 
   ListModel& model_;
   std::uint32_t baud_;
@@ -85,7 +102,14 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   // The selected file's bytes and picture, for the full view and play.
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<const formats::Canvas> canvas_;
-  std::string name_;
+  std::string name_;   // the selection's name as stored: what the loaders go by
+  std::string shown_;  // and as drawn
+  // The selection's preview is to be started at the next idle pass, when the keys typed so far
+  // are handled: a burst of moves loads only where it ends.
+  bool preview_wanted_ = false;
+  AfterLoad after_load_ = AfterLoad::kNothing;
+  // Last, so its workers stop before the rest goes.
+  Loader loader_;
 };
 
 }  // namespace browse

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/text_colours.h"
+
 namespace browse {
 
 void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDrawBuffer& buf) {
@@ -13,8 +15,9 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
   if (r < 0 || r >= canvas->height || col >= canvas->width) return;
   const int first = std::max(col, 0);
   const int count = std::min(canvas->width - first, width - (first - col));
+  const formats::TextColours colours(*canvas);
   for (int i = 0; i < count; ++i) {
-    buf[first - col + i] = console::Cell{canvas->Char(first + i, r), canvas->Attr(first + i, r)};
+    buf[first - col + i] = console::Cell{canvas->Char(first + i, r), colours.Attr(first + i, r)};
   }
 }
 

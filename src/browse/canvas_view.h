@@ -1,4 +1,5 @@
-// A view of a picture of cells (a formats::Canvas), shown exactly: its own attributes, no palette.
+// A view of a picture of cells (a formats::Canvas): its own attributes, and where the picture has
+// its own palette or 24-bit colours, the nearest of the terminal's 16.
 // Delta is the picture's cell at the view's top-left; the wheel scrolls it. The preview and the
 // full view both draw through it.
 #pragma once

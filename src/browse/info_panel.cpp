@@ -39,7 +39,25 @@ std::vector<std::string> InfoLines(std::string_view name, std::uint64_t size,
     lines.push_back(Field("Picture", std::to_string(loaded.canvas.width) + " x " +
                                          std::to_string(loaded.canvas.height)));
   }
-  if (!loaded.canvas.note.empty()) lines.push_back(Field("Note", loaded.canvas.note));
+  const formats::Canvas& canvas = loaded.canvas;
+  if (canvas.font) {
+    std::string font = "its own";
+    if (!canvas.font->name.empty()) font += ", " + canvas.font->name;
+    font += ", 8 x " + std::to_string(canvas.font->height);
+    if (canvas.font->glyph_count > 256)
+      font += ", " + std::to_string(canvas.font->glyph_count) + " glyphs";
+    lines.push_back(Field("Glyphs", font));
+  } else if (!canvas.font_name.empty()) {
+    lines.push_back(Field("Glyphs", canvas.font_name));
+  }
+  // The cell views can show only the terminal's 16 colours.
+  if (canvas.palette || !canvas.rgb.empty()) {
+    const char* own = canvas.palette && !canvas.rgb.empty() ? "its own palette and 24-bit"
+                      : canvas.palette                      ? "its own palette"
+                                                            : "24-bit";
+    lines.push_back(Field("Colours", std::string(own) + ", shown as the nearest of 16"));
+  }
+  if (!canvas.note.empty()) lines.push_back(Field("Note", canvas.note));
   if (!loaded.sauce) {
     lines.push_back("No SAUCE record");
     return lines;

@@ -50,6 +50,10 @@ const EntryDetails& ListModel::Details(std::size_t row) {
   std::size_t entry = rows_.at(row);
   auto found = details_.find(entry);
   if (found != details_.end()) return found->second;
+  if (defer_details_) {
+    static const EntryDetails kUnread;
+    return kUnread;
+  }
   // Everything unread in view comes along, so an archive is walked once per screen, not per row.
   std::vector<std::size_t> wanted = {entry};
   std::size_t end = std::min(rows_.size(), top_ + view_height_);
@@ -59,6 +63,27 @@ const EntryDetails& ListModel::Details(std::size_t row) {
   std::vector<EntryDetails> read = nav_.Here().Details(wanted);
   for (std::size_t k = 0; k < wanted.size(); ++k) details_[wanted[k]] = std::move(read[k]);
   return details_[entry];
+}
+
+std::optional<ListModel::DetailsRequest> ListModel::TakeDetailsRequest() {
+  if (nav_.Empty()) return std::nullopt;
+  DetailsRequest request;
+  request.level = level_;
+  const std::size_t end = std::min(rows_.size(), top_ + view_height_);
+  for (std::size_t r = top_; r < end; ++r) {
+    const std::size_t entry = rows_[r];
+    if (!details_.count(entry) && asked_.insert(entry).second) request.entries.push_back(entry);
+  }
+  if (request.entries.empty()) return std::nullopt;
+  request.read = nav_.Here().DetailsReaderFor(request.entries);
+  return request;
+}
+
+void ListModel::StoreDetails(const DetailsRequest& request, std::vector<EntryDetails> read) {
+  if (request.level != level_) return;
+  for (std::size_t k = 0; k < request.entries.size() && k < read.size(); ++k) {
+    details_[request.entries[k]] = std::move(read[k]);
+  }
 }
 
 std::optional<std::size_t> ListModel::Selected() const {
@@ -154,8 +179,15 @@ EntryBytes ListModel::Read(std::size_t row) {
   return nav_.Here().Read(rows_.at(row));
 }
 
+Location::EntryReader ListModel::SelectedReader() {
+  if (rows_.empty()) return nullptr;
+  return nav_.Here().ReaderFor(rows_[selected_]);
+}
+
 void ListModel::Relist(std::optional<std::size_t> select_entry) {
   details_.clear();
+  asked_.clear();
+  ++level_;
   selected_ = 0;
   top_ = 0;
   Refilter(select_entry);

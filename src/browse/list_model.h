@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,21 @@ class ListModel {
   std::size_t RowCount() const { return rows_.size(); }
   const Entry& Row(std::size_t row) const;
   // Size and SAUCE of a row, read on first request together with the other unread rows in view.
+  // Deferred, nothing is read here: an unread row is an empty record until StoreDetails.
   const EntryDetails& Details(std::size_t row);
+
+  // Details read away from the interface: the unread rows in view not yet asked for, with what
+  // reads them. The answer is stored only into the level it was asked for.
+  void DeferDetails(bool on) { defer_details_ = on; }
+  struct DetailsRequest {
+    std::uint64_t level = 0;
+    std::vector<std::size_t> entries;
+    Location::DetailsReader read;
+  };
+  std::optional<DetailsRequest> TakeDetailsRequest();
+  void StoreDetails(const DetailsRequest& request, std::vector<EntryDetails> read);
+  // Counts the levels shown, so answers for a level left can be told apart.
+  std::uint64_t Level() const { return level_; }
 
   // Selection and scrolling; the selection always stays in view.
   std::optional<std::size_t> Selected() const;
@@ -62,6 +78,8 @@ class ListModel {
   // The selected row's bytes for the preview, or why there are none.
   EntryBytes ReadSelected();
   EntryBytes Read(std::size_t row);
+  // What reads the selected row on another thread; null when nothing is selected.
+  Location::EntryReader SelectedReader();
 
  private:
   void Relist(std::optional<std::size_t> select_entry);
@@ -71,6 +89,9 @@ class ListModel {
   Navigator nav_;
   std::vector<std::size_t> rows_;                // entry index of each visible row
   std::map<std::size_t, EntryDetails> details_;  // by entry index, for this level
+  std::set<std::size_t> asked_;                  // entries a deferred read was asked for
+  bool defer_details_ = false;
+  std::uint64_t level_ = 0;
   std::string filter_;
   std::size_t selected_ = 0;
   std::size_t top_ = 0;

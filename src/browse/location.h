@@ -2,7 +2,9 @@
 // A level lists its entries when made; reading bytes, sizes and SAUCE records happens on demand.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,9 +15,20 @@
 
 namespace browse {
 
-class Location {
+class Location : public std::enable_shared_from_this<Location> {
  public:
   virtual ~Location() = default;
+
+  // Reads for another thread: each holds what it reads (the level itself, or a reader of the
+  // pack of its own), so it may run while this level is used, left or gone. `stop` says the
+  // answer is no longer wanted; a reader may look at it and end early.
+  using Stop = std::atomic<bool>;
+  using EntryReader = std::function<EntryBytes(const Stop& stop)>;
+  using DetailsReader = std::function<std::vector<EntryDetails>(const Stop& stop)>;
+  // By default the level itself reads, which suits a level whose reads change nothing in it;
+  // the level must be held by a shared_ptr.
+  virtual EntryReader ReaderFor(std::size_t entry);
+  virtual DetailsReader DetailsReaderFor(std::vector<std::size_t> entries);
 
   // Where this is, for a title: "/home/me/art", "/home/me/art/pack.zip/1996", its names as
   // drawn (see CellName).

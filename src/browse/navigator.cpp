@@ -62,7 +62,7 @@ Navigator::Opened Navigator::Open(const std::string& given) {
     opened.error = "cannot open " + given + ": " + std::strerror(errno);
     return opened;
   }
-  std::vector<std::unique_ptr<Location>> levels;
+  std::vector<std::shared_ptr<Location>> levels;
   std::vector<std::string> entered;
   if (S_ISDIR(st.st_mode)) {
     levels.push_back(OpenFolder(path, limits_));
@@ -74,7 +74,7 @@ Navigator::Opened Navigator::Open(const std::string& given) {
     levels.push_back(OpenFolder(FolderOf(path), limits_));
     std::optional<std::size_t> self = FindEntry(*levels.back(), NameOf(path));
     if (S_ISREG(st.st_mode) && formats::LooksLikeArchive(NameOf(path), Head(path))) {
-      auto archive = OpenArchiveFile(path, limits_);
+      std::shared_ptr<Location> archive = OpenArchiveFile(path, limits_);
       if (OnlyAnError(*archive)) {
         opened.error = given + ": " + archive->Error();
         return opened;

@@ -44,7 +44,8 @@ class Navigator {
 
  private:
   formats::ArchiveLimits limits_;
-  std::vector<std::unique_ptr<Location>> levels_;
+  // Shared, so a read handed to another thread may keep its level while it runs.
+  std::vector<std::shared_ptr<Location>> levels_;
   std::vector<std::string> entered_;  // the name entered from each level below the top
   std::string bottom_;                // the folder on disk at the bottom of the stack
   std::size_t start_depth_ = 0;

@@ -33,7 +33,7 @@ Playback::Playback(std::vector<std::uint8_t> bytes, int width, int height, std::
   console_->ConsoleAttr() = 0x07;
   console_->ConsoleClear();
   console_->ConsoleHideCursor();
-  interpreter_ = std::make_unique<player::Interpreter>(*console_);
+  interpreter_ = std::make_unique<player::Interpreter>(*console_, player::LineFeed::kNewLine);
   SetBaud(baud);
 }
 
@@ -57,10 +57,11 @@ void Playback::SetPaused(bool paused) {
 }
 
 bool Playback::Step() {
-  if (paused_ || Done()) return false;
+  // The way to the end goes on through a pause.
+  if ((paused_ && !skipping_) || Done()) return false;
   const std::size_t before = next_;
-  if (!pacer_) {
-    const std::size_t end = std::min(bytes_.size(), next_ + kUnpacedStep);
+  if (skipping_ || !pacer_) {
+    const std::size_t end = std::min(bytes_.size(), next_ + (skipping_ ? kSkipStep : kUnpacedStep));
     while (next_ < end) interpreter_->PlayByte(bytes_[next_++]);
     return true;
   }
@@ -80,9 +81,10 @@ bool Playback::Step() {
 }
 
 void Playback::SkipToEnd() {
-  while (!Done()) interpreter_->PlayByte(bytes_[next_++]);
+  skipping_ = true;
   due_.reset();
   last_due_.reset();
+  Step();
 }
 
 // The console model's cells, drawn as they are.
@@ -112,7 +114,10 @@ class TPlayView::TFooter : public TView {
   void Draw() override {
     const Playback& p = owner_.play_;
     std::string text = " " + owner_.title_ + "  " + BaudText(p.Baud());
-    text += p.Done() ? "  done" : p.Paused() ? "  paused" : "  playing";
+    text += p.Done()       ? "  done"
+            : p.Paused()   ? "  paused"
+            : p.Skipping() ? "  to the end"
+                           : "  playing";
     text += "  " + std::to_string(p.Played()) + "/" + std::to_string(p.Total());
     DrawFooter(*this, text, "~+-~ Pace  ~Space~ Pause  ~End~ Skip  ~Esc~ Back ");
   }

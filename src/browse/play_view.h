@@ -33,6 +33,8 @@ class Playback {
   using Clock = std::function<std::chrono::nanoseconds()>;
   // Bytes played at most per step when unpaced, so keys are still read between steps.
   static constexpr std::size_t kUnpacedStep = 16384;
+  // Bytes played at most per step on the way to the end (about 15 ms of the interpreter's work).
+  static constexpr std::size_t kSkipStep = 65536;
   // A pass later than this after the last byte was due is a stall (a stop, a busy machine): the
   // schedule starts again then, without a burst.
   static constexpr std::chrono::nanoseconds kStall = std::chrono::milliseconds(250);
@@ -41,8 +43,13 @@ class Playback {
 
   // Plays every byte that is due by now; answers whether any was played.
   bool Step();
-  // Plays everything that is left at once.
+  // Plays what is left without pacing: a step now and the rest in steps of kSkipStep, so a
+  // long file never holds the keys up.
   void SkipToEnd();
+  bool Skipping() const { return skipping_ && !Done(); }
+  // Whether the next step has bytes to play at once (skipping, or unpaced), rather than at the
+  // pace's next due time.
+  bool Hurrying() const { return !Done() && (skipping_ || (!paused_ && !pacer_)); }
   void SetBaud(std::uint32_t baud);
   std::uint32_t Baud() const { return baud_; }
   void SetPaused(bool paused);
@@ -73,6 +80,7 @@ class Playback {
   // (tens of milliseconds apart) keep the schedule instead of looking like a stall.
   std::optional<std::chrono::nanoseconds> last_due_;
   bool paused_ = false;
+  bool skipping_ = false;
   std::size_t next_ = 0;
 };
 

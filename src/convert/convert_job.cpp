@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
 
-#include "engine/picture.h"
-#include "engine/picture_json.h"
 #include "formats/html_writer.h"
+#include "formats/json_writer.h"
 #include "formats/load.h"
 #include "formats/png_writer.h"
 #include "formats/sauce_info.h"
@@ -50,15 +51,19 @@ bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
   return true;
 }
 
-// The picture JSON as quire-dump-os2 prints it: the engine's picture of the bytes, from a parser
-// state of its own (a worker converts file after file).
-bool WriteJson(std::span<const std::uint8_t> bytes, std::FILE* out, std::string& error) {
-  TParserState state;
-  TPicture picture(state);
-  picture.LoadBytes(bytes);
-  if (!WritePictureJson(picture, out))
-    return error = std::string("cannot write: ") + std::strerror(errno), false;
-  return true;
+// The PNG image in memory, for a page that carries it.
+bool PngBytes(const formats::Canvas& canvas, const formats::Cp437Glyphs& glyphs,
+              std::vector<std::uint8_t>& png, std::string& error) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&data, &size);
+  if (memory == nullptr) return error = std::strerror(errno), false;
+  const bool ok = formats::WritePng(canvas, glyphs, memory, error);
+  const bool closed = std::fclose(memory) == 0;
+  if (ok && closed) png.assign(data, data + size);
+  std::free(data);
+  if (ok && !closed) error = "out of memory";
+  return ok && closed;
 }
 
 }  // namespace
@@ -67,7 +72,6 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
                  const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWhole(name, bytes, error)) return false;
-  if (options.to == Target::kJson) return WriteJson(bytes, out, error);
   formats::LoadOptions load;
   load.width = options.width;
   load.ice = options.ice;
@@ -84,13 +88,18 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
       return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);
     case Target::kText:
       return WriteAll(formats::PlainText(canvas), out, error);
-    case Target::kHtml:
-      return WriteAll(formats::HtmlPage(canvas, loaded.sauce ? &*loaded.sauce : nullptr), out,
+    case Target::kHtml: {
+      std::vector<std::uint8_t> png;
+      if (!PngBytes(canvas, *glyphs, png, error)) return false;
+      return WriteAll(formats::HtmlPage(canvas, loaded.sauce ? &*loaded.sauce : nullptr, png), out,
                       error);
+    }
     case Target::kPng:
       return formats::WritePng(canvas, *glyphs, out, error);
     case Target::kJson:
-      break;
+      if (!formats::WriteCanvasJson(canvas, out))
+        return error = std::string("cannot write: ") + std::strerror(errno), false;
+      return true;
   }
   return false;
 }

@@ -13,7 +13,7 @@ namespace convert {
 
 // false with why in error when the file could not be converted (out may hold part of it). A
 // name of "-" is standard input, here and below.
-// glyphs: needed for PNG only.
+// glyphs: needed for PNG and HTML (whose page carries the image) only.
 bool ConvertFile(const std::string& name, const ConvertOptions& options,
                  const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error);
 

@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
   }
 
   std::optional<formats::Cp437Glyphs> glyphs;
-  if (options.to == convert::Target::kPng) {
+  // A page carries the picture's image.
+  if (options.to == convert::Target::kPng || options.to == convert::Target::kHtml) {
     std::string error;
     glyphs = formats::LoadCp437Glyphs(formats::DefaultFontList(), error);
     if (!glyphs) {

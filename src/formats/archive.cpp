@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <list>
@@ -261,6 +262,55 @@ bool SkippingDecodes(archive* a) {
   }
 }
 
+// Entries decoded on the way, newest last, bounded in total: a copy of one is handed out, so
+// what is handed out never changes under its reader.
+class EntryCache {
+ public:
+  // The last `tail` bytes of a kept entry into `out`; `no_room_for` is set (and `out` left
+  // empty) when that copy would not fit in memory.
+  bool Get(std::size_t index, std::vector<std::uint8_t>& out, std::size_t tail,
+           std::size_t& no_room_for) {
+    std::lock_guard lock(mutex_);
+    auto found = index_.find(index);
+    if (found == index_.end()) return false;
+    entries_.splice(entries_.end(), entries_, found->second);
+    const std::vector<std::uint8_t>& bytes = entries_.back().bytes;
+    std::size_t from = bytes.size() - std::min(tail, bytes.size());
+    no_room_for = CanAllocate(bytes.size() - from) ? 0 : bytes.size() - from;
+    if (no_room_for == 0)
+      out.assign(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+    return true;
+  }
+
+  bool Has(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    return index_.count(index) != 0;
+  }
+
+  void Keep(std::size_t index, std::vector<std::uint8_t> bytes, std::uint64_t bound) {
+    std::lock_guard lock(mutex_);
+    if (bytes.size() > bound / 4 || index_.count(index) != 0) return;
+    total_ += bytes.size();
+    entries_.push_back({index, std::move(bytes)});
+    index_[index] = std::prev(entries_.end());
+    while (total_ > bound && !entries_.empty()) {
+      total_ -= entries_.front().bytes.size();
+      index_.erase(entries_.front().index);
+      entries_.pop_front();
+    }
+  }
+
+ private:
+  struct Cached {
+    std::size_t index;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::mutex mutex_;
+  std::list<Cached> entries_;
+  std::unordered_map<std::size_t, std::list<Cached>::iterator> index_;
+  std::uint64_t total_ = 0;
+};
+
 }  // namespace
 
 struct Archive::State {
@@ -277,33 +327,8 @@ struct Archive::State {
   std::optional<std::size_t> broken_at;
   std::string broken_error;
 
-  // Entries decoded on the way, newest last; bounded by cache_bytes in total.
-  struct Cached {
-    std::size_t index;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::list<Cached> cache;
-  std::unordered_map<std::size_t, std::list<Cached>::iterator> cached;
-  std::uint64_t cached_bytes = 0;
-
-  const Cached* Find(std::size_t index) {
-    auto found = cached.find(index);
-    if (found == cached.end()) return nullptr;
-    cache.splice(cache.end(), cache, found->second);
-    return &cache.back();
-  }
-
-  void Keep(std::size_t index, std::vector<std::uint8_t> bytes, std::uint64_t bound) {
-    if (bytes.size() > bound / 4 || cached.count(index) != 0) return;
-    cached_bytes += bytes.size();
-    cache.push_back({index, std::move(bytes)});
-    cached[index] = std::prev(cache.end());
-    while (cached_bytes > bound && !cache.empty()) {
-      cached_bytes -= cache.front().bytes.size();
-      cached.erase(cache.front().index);
-      cache.pop_front();
-    }
-  }
+  // Entries decoded on the way, shared with the handles made by Another().
+  std::shared_ptr<EntryCache> cache = std::make_shared<EntryCache>();
 
   void Drop() {
     reader.reset();
@@ -330,6 +355,14 @@ Archive Archive::FromMemory(std::vector<std::uint8_t> bytes, ArchiveLimits limit
 std::size_t Archive::Reopens() const {
   std::lock_guard lock(state_->mutex);
   return state_->opens;
+}
+
+Archive Archive::Another() const {
+  Archive other(source_, limits_);
+  std::lock_guard lock(state_->mutex);
+  other.state_->listing = state_->listing;
+  other.state_->listed = state_->listed;
+  other.state_->cache = state_->cache;
 }
 
 const ArchiveListing& Archive::List() {
@@ -410,7 +443,7 @@ archive_entry* Seek(Archive::State& state, const Archive::Source& source,
     std::size_t at = state.next++;
     if (at == 0) state.decodes_skipped = SkippingDecodes(a);
     if (at == index) return entry;
-    if (!state.decodes_skipped || state.Find(at) != nullptr) continue;
+    if (!state.decodes_skipped || state.cache->Has(at)) continue;
     if (!Refusal(entry, limits.entry_bytes).empty()) continue;
     if (archive_entry_size_is_set(entry) &&
         static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.cache_bytes / 4)
@@ -423,7 +456,7 @@ archive_entry* Seek(Archive::State& state, const Archive::Source& source,
             a, entry, std::min(limits.entry_bytes, limits.cache_bytes / 4),
             [&](const std::uint8_t* p, std::size_t n) { return Append(bytes, p, n); },
             ignored) == Fault::kNone) {
-      state.Keep(at, std::move(bytes), limits.cache_bytes);
+      state.cache->Keep(at, std::move(bytes), limits.cache_bytes);
     }
   }
 }
@@ -441,12 +474,9 @@ EntryData Archive::ReadEntry(std::size_t index) {
   Utf8Names utf8;
   State& state = *state_;
   EntryData data;
-  if (const State::Cached* hit = state.Find(index)) {
-    if (!CanAllocate(hit->bytes.size())) {
-      data.error = NoRoom(hit->bytes.size());
-      return data;
-    }
-    data.bytes = hit->bytes;
+  std::size_t no_room_for = 0;
+  if (state.cache->Get(index, data.bytes, SIZE_MAX, no_room_for)) {
+    if (no_room_for != 0) data.error = NoRoom(no_room_for);
     return data;
   }
   archive_entry* entry = Seek(state, *source_, limits_, index, data.error);
@@ -470,7 +500,7 @@ EntryData Archive::ReadEntry(std::size_t index) {
     std::vector<std::uint8_t>().swap(data.bytes);
   } else if (state.decodes_skipped && data.bytes.size() <= limits_.cache_bytes / 4 &&
              CanAllocate(data.bytes.size())) {
-    state.Keep(index, data.bytes, limits_.cache_bytes);
+    state.cache->Keep(index, data.bytes, limits_.cache_bytes);
   }
   return data;
 }
@@ -496,8 +526,9 @@ std::vector<EntryData> Archive::ReadTails(std::span<const std::size_t> indices, 
   for (std::size_t step = 0; step < wanted.size(); ++step) {
     std::size_t k = (first + step) % wanted.size();
     EntryData& d = found[k];
-    if (const State::Cached* hit = state.Find(wanted[k])) {
-      d.bytes = last(hit->bytes);
+    std::size_t no_room_for = 0;
+    if (state.cache->Get(wanted[k], d.bytes, tail, no_room_for)) {
+      if (no_room_for != 0) d.error = NoRoom(no_room_for);
       continue;
     }
     archive_entry* entry = Seek(state, *source_, limits_, wanted[k], d.error);
@@ -517,7 +548,7 @@ std::vector<EntryData> Archive::ReadTails(std::span<const std::size_t> indices, 
     if (fault == Fault::kBroken) state.Drop();
     if (fault != Fault::kNone) continue;
     d.bytes = last(bytes);
-    if (keep) state.Keep(wanted[k], std::move(bytes), limits_.cache_bytes);
+    if (keep) state.cache->Keep(wanted[k], std::move(bytes), limits_.cache_bytes);
   }
   for (std::size_t k = 0; k < indices.size(); ++k) {
     auto at = std::lower_bound(wanted.begin(), wanted.end(), indices[k]) - wanted.begin();

@@ -8,8 +8,9 @@
 // every entry before it (a solid 7z decompresses everything ahead of what is wanted). Only going
 // back reopens it. Where skipping an entry decodes it anyway (7z, rar, compressed tar), what was
 // decoded is kept in a cache within ArchiveLimits::cache_bytes, so going back within it is free.
-// Each Archive serialises its own calls (one lock per Archive), so one Archive may be used from
-// several threads; distinct Archives share nothing.
+// Each Archive serialises its own calls (one lock per Archive, shared by its copies), so one
+// Archive may be used from several threads; handles made by Another() read on their own and share
+// only the cache.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +66,10 @@ class Archive {
   // Nothing is read until List(); errors (a missing file) show there.
   static Archive FromFile(std::string path, ArchiveLimits limits = {});
   static Archive FromMemory(std::vector<std::uint8_t> bytes, ArchiveLimits limits = {});
+
+  // Another handle on the same pack, for another thread: it shares the pack's bytes and the
+  // cache of decoded entries and keeps a copy of the listing, but reads on its own.
+  Archive Another() const;
 
   // Reads the headers once and keeps them; later calls return the same listing.
   const ArchiveListing& List();

@@ -3,8 +3,10 @@
 // one file with its row and one entry in the table in load.cpp.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,11 +46,29 @@ extern const Format kTextFormat;
 extern const Format kBinFormat;
 extern const Format kXBinFormat;
 extern const Format kPcBoardFormat;
+extern const Format kAdfFormat;
+extern const Format kIdfFormat;
+extern const Format kTndFormat;
 
 // Helpers the loaders share.
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic, std::size_t at = 0);
 // Adds to Canvas::note, after what is there.
 void AddNote(Canvas& canvas, std::string_view note);
+// A VGA DAC level (0-63) as 0-255, and three of them (red, green, blue) as 0xRRGGBB.
+std::uint32_t DacLevel(std::uint8_t level);
+std::uint32_t DacColour(std::span<const std::uint8_t, 3> rgb);
+// Sixteen DAC colours, as XBin and iCE Draw store their palettes.
+std::array<std::uint32_t, 16> DacPalette(std::span<const std::uint8_t, 48> bytes);
+// A font of glyph_count glyphs of height rows, a byte a row, from the front of bytes (which holds
+// them all).
+std::shared_ptr<const Font> ReadFont(std::span<const std::uint8_t> bytes, int height,
+                                     int glyph_count, std::string name);
+// Character and attribute bytes, width columns a row, into canvas: a last row the data ends
+// inside is kept, padded with blanks; rows past max_cells are cut, and the note says so.
+void ReadCells(std::span<const std::uint8_t> data, int width, std::size_t max_cells,
+               Canvas& canvas);
+// The palette entry among the first count nearest to 0xRRGGBB.
+int NearestColour(std::uint32_t rgb, const std::array<std::uint32_t, 16>& palette, int count = 16);
 // ANSI as the art reading gives it, at width columns (PCBoard codes become ANSI first).
 void LoadAnsiBytes(std::span<const std::uint8_t> bytes, int width, std::size_t max_cells,
                    Loaded& out);

@@ -38,7 +38,9 @@ void AppendText(std::vector<std::uint8_t>& out, std::string_view text) {
 }
 
 // PCBoard's codes as the ANSI sequences that do the same: @Xbf sets the attribute, @CLS@ clears
-// the screen, @POS:nn@ moves to column nn of the row; everything else stays as it is.
+// the screen, @POS:nn@ moves to column nn of the row, at most the picture's last column (a
+// reader wider than the picture would otherwise put the text where the picture is cut);
+// everything else stays as it is.
 std::vector<std::uint8_t> PcBoardToAnsi(std::span<const std::uint8_t> bytes, int width) {
   std::vector<std::uint8_t> out;
   out.reserve(bytes.size() + bytes.size() / 4);
@@ -76,7 +78,7 @@ std::vector<std::uint8_t> PcBoardToAnsi(std::span<const std::uint8_t> bytes, int
       if (end > 5 && end < rest.size() && rest[end] == '@') {
         // To the row's first column, then forward.
         AppendText(out, "\x1b[");
-        AppendNumber(out, width + 1);
+        AppendNumber(out, std::max(width, kColumns) + 1);
         out.push_back('D');
         column = std::min<long long>(column, width);
         if (column > 1) {
@@ -95,7 +97,7 @@ std::vector<std::uint8_t> PcBoardToAnsi(std::span<const std::uint8_t> bytes, int
 
 void LoadPcBoard(const LoadInput& in, Loaded& out) {
   const int width = in.width > 0 ? in.width : kColumns;
-  LoadAnsiBytes(PcBoardToAnsi(in.bytes, std::max(width, kColumns)), width, in.max_cells, out);
+  LoadAnsiBytes(PcBoardToAnsi(in.bytes, width), width, in.max_cells, out);
 }
 
 bool SauceSaysPcBoard(const SauceRecord& record) {

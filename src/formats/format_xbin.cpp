@@ -11,6 +11,9 @@ namespace formats {
 
 namespace {
 
+constexpr std::size_t kHeader = 11;
+constexpr int kMaxFontHeight = 32;
+
 bool IsXBin(std::span<const std::uint8_t> bytes) {
   return StartsWith(bytes, std::string_view("XBIN\x1A", 5));
 }
@@ -23,7 +26,6 @@ bool SauceSaysXBin(const SauceRecord& record) {
 void LoadXBin(const LoadInput& in, Loaded& out) {
   const std::span<const std::uint8_t> bytes = in.bytes;
   const std::size_t max_cells = in.max_cells;
-  constexpr std::size_t kHeader = 11;
   if (!IsXBin(bytes)) {
     out.error = "not an XBin file (no XBIN header)";
     return;
@@ -44,30 +46,27 @@ void LoadXBin(const LoadInput& in, Loaded& out) {
       out.error = "damaged XBin: its palette is cut short";
       return;
     }
-    std::array<std::uint32_t, 16> palette{};
-    for (std::size_t i = 0; i < 16; ++i) {
-      std::uint32_t colour = 0;
-      for (std::size_t c = 0; c < 3; ++c) {
-        const std::uint32_t level = std::min<std::uint32_t>(bytes[at + 3 * i + c], 63);
-        colour = colour << 8 | (level * 255 + 31) / 63;
-      }
-      palette[i] = colour;
-    }
-    canvas.palette = palette;
+    canvas.palette = DacPalette(bytes.subspan(at).first<48>());
     at += 48;
   }
-  const int characters = (flags & 0x10) ? 512 : 256;
+  const int glyphs = (flags & 0x10) ? 512 : 256;
   if (flags & 0x02) {
-    const std::size_t font_bytes = static_cast<std::size_t>(font_height) * characters;
+    const std::size_t font_bytes = static_cast<std::size_t>(font_height) * glyphs;
     if (bytes.size() < at + font_bytes) {
       out.error = "damaged XBin: its font is cut short";
       return;
     }
-    AddNote(canvas, "custom font (" + std::to_string(characters) + " characters, " +
-                        std::to_string(font_height) + " lines high) not drawn");
+    if (font_height >= 1 && font_height <= kMaxFontHeight)
+      canvas.font = ReadFont(bytes.subspan(at), font_height, glyphs, "XBin font");
+    else
+      AddNote(canvas, "its font of " + std::to_string(font_height) +
+                          " rows a glyph is not drawn (1 to 32 rows are)");
     at += font_bytes;
-  } else if (flags & 0x10) {
-    AddNote(canvas, "512-character mode without a font");
+  } else {
+    if (flags & 0x10) AddNote(canvas, "512-glyph mode without a font: drawn with 256 glyphs");
+    // Without a font of its own an XBin asks for the built-in font of its height.
+    if (font_height == 8) canvas.font_name = "IBM VGA50";
+    if (font_height == 14) canvas.font_name = "IBM EGA";
   }
   canvas.Resize(width, 0);
   if (width == 0 || height == 0) return;

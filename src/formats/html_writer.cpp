@@ -1,13 +1,12 @@
 #include "formats/html_writer.h"
 
-#include <cstdio>
-
 #include "console/cp437.h"
+#include "console/encoder.h"
 
 namespace formats {
 namespace {
 
-// Code page 437 text (a SAUCE field) as escaped UTF-8.
+// Code page 437 text (a SAUCE field, a row of glyphs) as escaped UTF-8.
 void AppendEscaped(std::string& out, std::string_view cp437) {
   for (const char c : cp437) {
     const auto b = static_cast<std::uint8_t>(c);
@@ -33,16 +32,53 @@ void AppendEscaped(std::string& out, std::string_view cp437) {
   }
 }
 
-void AppendHex(std::string& out, std::uint32_t rgb) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
-  out += buf;
+// A PNG's width and height from its IHDR chunk; 0 x 0 when the bytes are not a PNG.
+struct Size {
+  int width = 0, height = 0;
+};
+Size PngSize(std::span<const std::uint8_t> png) {
+  static constexpr std::uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (png.size() < 24) return {};
+  for (std::size_t i = 0; i < sizeof kStart; ++i)
+    if (png[i] != kStart[i]) return {};
+  auto be32 = [&](std::size_t at) {
+    const std::uint32_t v = std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
+                            std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+    return v > 0x7FFFFFFF ? 0 : static_cast<int>(v);
+  };
+  return {be32(16), be32(20)};
 }
 
 }  // namespace
 
-std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce) {
-  const auto& palette = canvas.palette ? *canvas.palette : kVgaPalette;
+std::string Base64(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t v =
+        std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    const bool two = i + 1 < bytes.size();
+    const std::uint32_t v = std::uint32_t{bytes[i]} << 16 | (two ? bytes[i + 1] << 8 : 0);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += two ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce,
+                     std::span<const std::uint8_t> png) {
   std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   if (sauce != nullptr && !sauce->title.empty()) {
     AppendEscaped(out, sauce->title);
@@ -59,41 +95,49 @@ std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce) {
     AppendEscaped(out, sauce->author);
     out += "\">\n";
   }
+  const Size image = PngSize(png);
+  const bool fits = canvas.width > 0 && canvas.height > 0 && image.width > 0 &&
+                    image.width % canvas.width == 0 && image.height % canvas.height == 0;
+  const int cell_w = fits ? image.width / canvas.width : 8;
+  const int cell_h = fits ? image.height / canvas.height : 16;
+  const std::string w = std::to_string(cell_w * canvas.width) + "px";
+  const std::string h = std::to_string(cell_h * canvas.height) + "px";
+  const std::string row_h = std::to_string(cell_h) + "px";
+  // The text layer: one block a row, exactly a cell high, clipped so that a fallback font's taller
+  // line cannot push the rows below off their cells; 1ch is the monospace font's advance, so the
+  // letter spacing makes every glyph a cell wide. The text is transparent: the image is what
+  // shows, and a selection highlights the cells it takes.
   out +=
       "<style>\n"
-      "body{background:#000;margin:0}\n"
-      "pre{margin:0;font-family:\"Perfect DOS VGA 437\",\"Px437 IBM VGA 8x16\",monospace;"
-      "line-height:1;font-size:16px}\n";
-  for (int i = 0; i < 16; ++i) {
-    out += ".f" + std::to_string(i) + "{color:";
-    AppendHex(out, palette[i]);
-    out += "}.b" + std::to_string(i) + "{background:";
-    AppendHex(out, palette[i]);
-    out += "}\n";
-  }
-  out +=
-      ".k{animation:k 1s step-end infinite}\n"
-      "@keyframes k{50%{color:transparent}}\n"
-      "</style>\n</head>\n<body>\n<pre>";
+      "body{margin:0;background:#000}\n"
+      ".art{position:relative;width:" +
+      w + ";height:" + h +
+      "}\n"
+      ".art img{display:block;image-rendering:pixelated}\n"
+      ".art pre{position:absolute;left:0;top:0;margin:0;width:" +
+      w + ";color:transparent;font-family:monospace;font-size:" + row_h + ";line-height:" + row_h +
+      ";letter-spacing:calc(" + std::to_string(cell_w) +
+      "px - 1ch)}\n"
+      ".art pre div{height:" +
+      row_h +
+      ";overflow:hidden}\n"
+      "</style>\n</head>\n<body>\n<div class=\"art\"><img width=\"" +
+      std::to_string(cell_w * canvas.width) + "\" height=\"" +
+      std::to_string(cell_h * canvas.height) + "\" alt=\"\" src=\"data:image/png;base64,";
+  out += Base64(png);
+  out += "\"><pre>";
+  std::string row;
   for (int y = 0; y < canvas.height; ++y) {
-    int open = -1;
-    for (int x = 0; x < canvas.width; ++x) {
-      const std::uint8_t attr = canvas.Attr(x, y);
-      if (attr != open) {
-        if (open >= 0) out += "</span>";
-        const int bg = canvas.ice ? attr >> 4 : (attr >> 4) & 7;
-        out += "<span class=\"f" + std::to_string(attr & 15) + " b" + std::to_string(bg);
-        if (!canvas.ice && (attr & 0x80)) out += " k";
-        out += "\">";
-        open = attr;
-      }
-      const std::uint8_t ch = canvas.Char(x, y);
-      AppendEscaped(out, std::string_view(reinterpret_cast<const char*>(&ch), 1));
-    }
-    if (open >= 0) out += "</span>";
-    out += '\n';
+    // Blanks at a row's end are left out of the text: copied lines end where their glyphs do.
+    int end = canvas.width;
+    while (end > 0 && console::Encoder::IsBlankGlyph(canvas.Char(end - 1, y))) --end;
+    row.clear();
+    for (int x = 0; x < end; ++x) row += static_cast<char>(canvas.Char(x, y));
+    out += "<div>";
+    AppendEscaped(out, row);
+    out += "</div>";
   }
-  out += "</pre>\n</body>\n</html>\n";
+  out += "</pre></div>\n</body>\n</html>\n";
   return out;
 }
 

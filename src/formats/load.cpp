@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
 
 #include "formats/format.h"
@@ -13,7 +12,7 @@ namespace {
 
 // Every format, in the order their extensions, headers, SAUCE types and hints are asked.
 constexpr const Format* kFormats[] = {&kAnsiFormat, &kTextFormat, &kBinFormat, &kXBinFormat,
-                                      &kPcBoardFormat};
+                                      &kAdfFormat,  &kIdfFormat,  &kTndFormat, &kPcBoardFormat};
 
 constexpr int kMaxWidth = 65535;
 
@@ -124,16 +123,6 @@ bool SauceSaysOther(const SauceRecord& record) {
 }
 
 }  // namespace
-
-bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic, std::size_t at) {
-  return bytes.size() >= at + magic.size() &&
-         std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
-}
-
-void AddNote(Canvas& canvas, std::string_view note) {
-  if (!canvas.note.empty()) canvas.note += "; ";
-  canvas.note += note;
-}
 
 ArtKind KindOf(std::string_view name, std::span<const std::uint8_t> bytes) {
   const std::string ext = Extension(name);

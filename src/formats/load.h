@@ -1,6 +1,6 @@
 // Loads any art file the packs hold into a Canvas: ANSI through the viewer's engine, plain text,
-// BIN, XBin and PCBoard by their own loaders. Bytes in, picture out: no file or terminal is
-// touched, so archives' entries load from memory.
+// BIN, XBin, PCBoard, ArtWorx ADF, iCE Draw IDF and TundraDraw TND by their own loaders. Bytes in,
+// picture out: no file or terminal is touched, so archives' entries load from memory.
 #pragma once
 
 #include <cstddef>
@@ -15,18 +15,20 @@
 
 namespace formats {
 
-enum class ArtKind { kAnsi, kText, kBin, kXBin, kPcBoard, kOther };
+enum class ArtKind { kAnsi, kText, kBin, kXBin, kPcBoard, kAdf, kIdf, kTnd, kOther };
 
 // The kind a file's name says (its extension, any case): .ANS/.ICE/.DRK/.CIA and unknown text
-// are ANSI; .ASC/.NFO/.DIZ/.TXT text; .BIN; .XB; .PCB. The bytes decide where the name does not
-// (an "XBIN" header, a PCBoard "@X" code); images, archives and executables are kOther.
+// are ANSI; .ASC/.NFO/.DIZ/.TXT text; .BIN; .XB; .PCB; .ADF; .IDF; .TND. The bytes decide where
+// the name does not (an XBin, iCE Draw or TundraDraw header, SAUCE's types, a PCBoard "@X"
+// code); images, archives and executables are kOther.
 ArtKind KindOf(std::string_view name, std::span<const std::uint8_t> bytes);
 std::string_view KindName(ArtKind kind);
 
 struct LoadOptions {
   int width = 0;            // columns; 0: what SAUCE says, else the format's own default
   std::optional<bool> ice;  // none: what SAUCE (or the XBin header) says
-  // The most cells a picture gets (64 MiB of cells by default); rows past them are cut and
+  // The most cells a picture gets (64 MiB of cells by default; a fifth of them for a picture
+  // with 24-bit colours, whose cells take five times the room); rows past them are cut and
   // Canvas::note says so. Tall or hostile files stay within memory this way.
   std::size_t max_cells = std::size_t{1} << 25;
 };

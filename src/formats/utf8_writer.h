@@ -1,19 +1,20 @@
 // A Canvas as text for a terminal or a file: every cell's code page 437 glyph in UTF-8, one line
 // per row, its colours as SGR sequences. Pure: the text is returned, nothing is written.
+// Cells with 24-bit colours get them exactly in true colour, the nearest of 256 in 256 colours,
+// and their attribute's (the nearest palette colours) in 16.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "console/encoder.h"
 #include "formats/canvas.h"
 
 namespace formats {
 
-enum class ColourDepth {
-  k16,   // SGR 30-37/90-97 and 40-47 (100-107 for iCE backgrounds): the terminal's own colours
-  k256,  // the nearest of the 256-colour palette's fixed colours (16-255)
-  kTrueColour,  // the exact colours, 24-bit
-};
+// The colours go through the terminal's own encoder: one way of writing SGR for both.
+using console::ColourDepth;
+using console::Nearest256;
 
 // Each row ends with SGR 0 and a line break, so every line starts from the terminal's default
 // rendition and a pager shows any line alone right. Each cell change sends only the fields that
@@ -24,8 +25,5 @@ std::string Utf8Text(const Canvas& canvas, ColourDepth depth);
 
 // The glyphs alone, trailing blanks and blank rows at the end trimmed, one line per row.
 std::string PlainText(const Canvas& canvas);
-
-// The fixed palette entry (16-255) nearest to rgb (0xRRGGBB), by squared distance.
-int Nearest256(std::uint32_t rgb);
 
 }  // namespace formats

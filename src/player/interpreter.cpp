@@ -11,6 +11,8 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kFormFeed = 0x0C;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kReturn = 0x0D;
 
 // Sums and differences of columns and rows wrap in the natural integer's width.
 profile::Int Wrap(std::int64_t value) {
@@ -28,6 +30,9 @@ void Interpreter::PlayByte(std::uint8_t b) {
         TabStep();
       } else if (b == kFormFeed) {
         console_.ConsoleClear();
+      } else if (b == kLineFeed && line_feed_ == LineFeed::kNewLine) {
+        console_.ConsoleWrite(kReturn);
+        console_.ConsoleWrite(kLineFeed);
       } else {
         console_.ConsoleWrite(b);
       }

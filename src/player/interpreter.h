@@ -15,10 +15,16 @@ namespace player {
 inline constexpr profile::Int kArtColumns = 80;
 inline constexpr profile::Int kArtRows = 25;
 
+// What a bare line feed does. zoetrope moves down in the same column, as the console it was made
+// for; the companions drive a terminal, whose tty (with onlcr) turns LF into CR LF, so they do as
+// `cat` of the file would show it.
+enum class LineFeed { kDown, kNewLine };
+
 class Interpreter {
  public:
   // Ground state, no parameters, no saved position.
-  explicit Interpreter(console::Console& console) : console_(console) {}
+  explicit Interpreter(console::Console& console, LineFeed line_feed = LineFeed::kDown)
+      : console_(console), line_feed_(line_feed) {}
 
   // Acts on one byte of the stream at once.
   void PlayByte(std::uint8_t b);
@@ -51,6 +57,7 @@ class Interpreter {
   void Goto(profile::Int col, profile::Int row);
 
   console::Console& console_;
+  LineFeed line_feed_;
   std::uint8_t play_state_ = 0;
   ByteString play_params_;
   std::uint8_t saved_col_ = 0;

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     console.ConsoleAttr() = 0x07;
     console.ConsoleClear();
     console.ConsoleHideCursor();
-    player::Interpreter interpreter(console);
+    player::Interpreter interpreter(console, player::LineFeed::kNewLine);
     const bool opened = player::PlayFile(
         file,
         [&](std::uint8_t b) {

@@ -97,6 +97,19 @@ TEST_F(QuirePlayTerm, FilesPlayOneAfterTheOther) {
   EXPECT_LT(first, second);
 }
 
+// A file saved on Unix ends its lines with LF alone: each starts the next line at column 0, as
+// `cat` shows it on a terminal, and a blank line stays (no staircase).
+TEST_F(QuirePlayTerm, BareLineFeedsStartTheNextLine) {
+  Write("unix.ans", "one\n\n  three\nfour");
+  const RunResult r = Run({"unix.ans"});
+  ExpectEnd(r, 0);
+  const Terminal& t = *r.screen;
+  EXPECT_EQ(t.RowText(1), "one") << t.Dump();
+  EXPECT_EQ(t.RowText(2), "") << t.Dump();
+  EXPECT_EQ(t.RowText(3), "  three") << t.Dump();
+  EXPECT_EQ(t.RowText(4), "four") << t.Dump();
+}
+
 // With --ice, attribute bit 7 is the bright half of the background and nothing blinks; without
 // it, bit 7 blinks over the dark background.
 TEST_F(QuirePlayTerm, IceColoursShowABrightBackground) {

@@ -215,6 +215,43 @@ TEST_F(BrowseModel, OpeningAPackStartsInsideItAndUpShowsItsFolder) {
   EXPECT_EQ(m.Title(), std::filesystem::path(dir_.path()).parent_path().string());
 }
 
+// Up from where the program started lists the folder above with the one left selected, however
+// the start was named; and again from there.
+TEST_F(BrowseModel, UpFromTheStartSelectsTheFolderLeft) {
+  const std::string top = std::filesystem::path(dir_.path()).filename().string();
+  struct Case {
+    std::string start;
+    std::string title, selected;
+  };
+  const Case cases[] = {
+      {dir_.path() + "/alpha", dir_.path(), "alpha"},
+      {dir_.path() + "/alpha/", dir_.path(), "alpha"},
+      {dir_.path() + "/alpha/.", dir_.path(), "alpha"},
+      {dir_.path() + "/Zeta/../alpha", dir_.path(), "alpha"},
+      {dir_.path() + "/pack.zip", dir_.path(), "pack.zip"},
+      {dir_.path(), std::filesystem::path(dir_.path()).parent_path().string(), top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    ListModel m;
+    ASSERT_EQ(m.Open(c.start).error, "");
+    ASSERT_TRUE(m.Back());
+    EXPECT_EQ(m.Title(), c.title);
+    ASSERT_NE(m.SelectedEntry(), nullptr);
+    EXPECT_EQ(m.SelectedEntry()->name, c.selected);
+    EXPECT_TRUE(m.AtStart());
+  }
+  // Twice up, by the way-up row: each level selects where it came from.
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path() + "/alpha").error, "");
+  m.Select(0);
+  ASSERT_EQ(m.Activate().error, "");
+  EXPECT_EQ(m.SelectedEntry()->name, "alpha");
+  m.Select(0);
+  ASSERT_EQ(m.Activate().error, "");
+  EXPECT_EQ(m.SelectedEntry()->name, top);
+}
+
 TEST_F(BrowseModel, OpeningAFileListsItsFolderWithTheFileSelected) {
   ListModel m;
   auto result = m.Open(dir_.path() + "/C.txt");
@@ -248,6 +285,40 @@ TEST_F(BrowseModel, SauceIsReadForTheRowsInViewOnlyAndThenKept) {
   EXPECT_EQ(m.Details(1).sauce->title, "first 1");
   EXPECT_EQ(m.Details(0).sauce->title, "first 0");
   EXPECT_EQ(m.Details(2).sauce->title, "second 2");
+}
+
+// Deferred, the list reads nothing itself: the rows in view are asked for once, read by what
+// the request holds (as a worker would), and stored only into the level they were asked for.
+TEST_F(BrowseModel, DeferredDetailsAreAskedForOnceAndStoredOnlyWhereAsked) {
+  ListModel m;
+  m.DeferDetails(true);
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  SelectName(m, "b.ans");
+  const std::size_t row = *m.Selected();
+  EXPECT_FALSE(m.Details(row).sauce);
+  EXPECT_FALSE(m.Details(row).size);
+  auto request = m.TakeDetailsRequest();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->entries.size(), m.RowCount());  // every row is in view
+  EXPECT_FALSE(m.TakeDetailsRequest());
+  const browse::Location::Stop go{false};
+  m.StoreDetails(*request, request->read(go));
+  ASSERT_TRUE(m.Details(row).sauce);
+  EXPECT_EQ(m.Details(row).sauce->title, "Bee");
+
+  // Asked for inside the pack, answered after going back up: dropped.
+  SelectName(m, "pack.zip");
+  ASSERT_EQ(m.Activate().error, "");
+  auto inside = m.TakeDetailsRequest();
+  ASSERT_TRUE(inside);
+  ASSERT_TRUE(m.Back());
+  m.StoreDetails(*inside, inside->read(go));
+  for (std::size_t r = 0; r < m.RowCount(); ++r) {
+    // two.ans's record, had it landed on the row of the same place up here (A.ans).
+    EXPECT_FALSE(m.Details(r).sauce) << m.Row(r).name;
+  }
+  // The level above is a new listing: its rows are asked for again.
+  EXPECT_TRUE(m.TakeDetailsRequest());
 }
 
 TEST_F(BrowseModel, FilesWithoutARecordHaveASizeAndNoSauce) {

@@ -3,6 +3,7 @@
 // the command line.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -63,6 +64,46 @@ TEST(BrowseCanvasRow, CellsThenFillPastTheEdges) {
         EXPECT_EQ(buf[i].attr, c.col + i);  // the picture's own attribute, no palette
       }
     }
+  }
+}
+
+// A text screen has the 16 VGA colours: a picture's own palette and its 24-bit colours show as
+// the nearest of them (8 backgrounds unless iCE, where blink stays blink).
+TEST(BrowseCanvasRow, OwnColoursShowAsTheNearestOfSixteen) {
+  struct Case {
+    const char* name;
+    bool ice;
+    bool palette;          // colour 1 is a light yellow, colour 4 near white
+    std::uint8_t attr;     // of the one cell
+    std::uint32_t fg, bg;  // its 24-bit colours, or formats::Canvas::kPaletteColour
+    std::uint8_t shown;
+  };
+  constexpr std::uint32_t kAttr = formats::Canvas::kPaletteColour;
+  const Case cases[] = {
+      {"plain", false, false, 0x9E, kAttr, kAttr, 0x9E},
+      {"palette", false, true, 0x41, kAttr, kAttr, 0x7E},
+      {"palette iCE", true, true, 0x41, kAttr, kAttr, 0xFE},
+      {"24-bit", false, false, 0x07, 0xF0F050, 0x0000A0, 0x1E},
+      {"24-bit light red on 8 backgrounds", false, false, 0x07, 0xF0F050, 0xFF5050, 0x6E},
+      {"24-bit bright background iCE", true, false, 0x07, 0xF0F050, 0xFF5050, 0xCE},
+      {"24-bit keeps blink", false, false, 0x87, 0x000000, kAttr, 0x80},
+      {"24-bit foreground only", false, false, 0x12, 0x55FF55, kAttr, 0x1A},
+  };
+  for (const Case& c : cases) {
+    formats::Canvas canvas;
+    canvas.Resize(1, 1);
+    canvas.cells = {'X', c.attr};
+    canvas.ice = c.ice;
+    if (c.palette) {
+      std::array<std::uint32_t, 16> palette = formats::kVgaPalette;
+      palette[1] = 0xFFC050;
+      palette[4] = 0xF0F0F0;
+      canvas.palette = palette;
+    }
+    if (c.fg != kAttr || c.bg != kAttr) canvas.SetRgb(0, 0, c.fg, c.bg);
+    TDrawBuffer buf;
+    browse::DrawCanvasRow(&canvas, 0, 0, 1, buf);
+    EXPECT_EQ(buf[0], (console::Cell{'X', c.shown})) << c.name;
   }
 }
 
@@ -177,6 +218,19 @@ TEST(BrowsePlayback, StopsAtEndOfTextAndDrawsThroughTheInterpreter) {
   EXPECT_EQ(play.Screen().CellAt(1, 1).attr, 0x0C);
 }
 
+// The browser drives a terminal's worth of cells as quire-play does: a bare LF starts the next
+// line at its first column, and FF clears.
+TEST(BrowsePlayback, BareLineFeedsStartTheNextLine) {
+  FakeClock clock;
+  browse::Playback play(Bytes("AB\nCD\x0c\nEF"), 80, 25, 0, clock.Fn());
+  play.Step();
+  EXPECT_TRUE(play.Done());
+  EXPECT_EQ(TopRow(play, 3), "   ");
+  std::string second;
+  for (int x = 1; x <= 3; ++x) second += static_cast<char>(play.Screen().CellAt(x, 2).ch);
+  EXPECT_EQ(second, "EF ");
+}
+
 TEST(BrowsePlayback, PauseHoldsAndResumesWithoutABurst) {
   FakeClock clock;
   browse::Playback play(std::vector<std::uint8_t>(1000, 'x'), 80, 25, 9600, clock.Fn());
@@ -212,6 +266,30 @@ TEST(BrowsePlayback, SkipAndUnpacedSteps) {
   slow.SkipToEnd();
   EXPECT_TRUE(slow.Done());
   EXPECT_EQ(slow.Played(), big);
+}
+
+// End on a long file plays the rest a bounded step per pass, through a pause and whatever the
+// pace, so the keys are read between steps instead of after the whole file.
+TEST(BrowsePlayback, TheWayToTheEndGoesInBoundedSteps) {
+  FakeClock clock;
+  const std::size_t step = browse::Playback::kSkipStep;
+  const std::size_t big = step * 3 + 7;
+  browse::Playback play(std::vector<std::uint8_t>(big, 'x'), 80, 25, 300, clock.Fn());
+  play.SetPaused(true);
+  play.SkipToEnd();
+  EXPECT_EQ(play.Played(), step);
+  EXPECT_TRUE(play.Skipping());
+  EXPECT_TRUE(play.Hurrying());
+  std::size_t passes = 1;
+  while (!play.Done()) {
+    const std::size_t before = play.Played();
+    ASSERT_TRUE(play.Step());
+    EXPECT_LE(play.Played() - before, step);
+    ++passes;
+  }
+  EXPECT_EQ(passes, 4u);
+  EXPECT_EQ(play.Played(), big);
+  EXPECT_FALSE(play.Hurrying());
 }
 
 TEST(BrowsePlayView, PaceKeysWalkTheRates) {
@@ -269,6 +347,57 @@ TEST(BrowseInfoPanel, EverySauceFieldHasALine) {
       " second line",        "Picture  80 x 25",
   };
   for (const std::string& w : want) EXPECT_TRUE(Has(lines, w)) << w;
+}
+
+// The panel says when the piece is drawn with a font or colours of its own, which the cell views
+// can only come near.
+TEST(BrowseInfoPanel, OwnFontsAndColoursHaveALine) {
+  auto font = std::make_shared<formats::Font>();
+  font->name = "XBin font";
+  font->height = 8;
+  font->glyph_count = 512;
+  struct Case {
+    const char* name;
+    std::shared_ptr<const formats::Font> font;
+    std::string font_name;
+    bool palette, rgb;
+    std::vector<std::string> lines;  // the lines of these kinds, in order
+  };
+  const Case cases[] = {
+      {"plain", nullptr, "", false, false, {}},
+      {"own font and palette",
+       font,
+       "IBM VGA50",
+       true,
+       false,
+       {"Glyphs   its own, XBin font, 8 x 8, 512 glyphs",
+        "Colours  its own palette, shown as the nearest of 16"}},
+      {"named font, 24-bit",
+       nullptr,
+       "Amiga Topaz 2",
+       false,
+       true,
+       {"Glyphs   Amiga Topaz 2", "Colours  24-bit, shown as the nearest of 16"}},
+      {"both colours",
+       nullptr,
+       "",
+       true,
+       true,
+       {"Colours  its own palette and 24-bit, shown as the nearest of 16"}},
+  };
+  for (const Case& c : cases) {
+    formats::Loaded loaded;
+    loaded.kind = formats::ArtKind::kXBin;
+    loaded.canvas.Resize(2, 1);
+    loaded.canvas.font = c.font;
+    loaded.canvas.font_name = c.font_name;
+    if (c.palette) loaded.canvas.palette = formats::kVgaPalette;
+    if (c.rgb) loaded.canvas.SetRgb(1, 0, 0x123456, formats::Canvas::kPaletteColour);
+    std::vector<std::string> got;
+    for (const std::string& line : browse::InfoLines("A.XB", 10, loaded))
+      if (line.rfind("Glyphs", 0) == 0 || line.rfind("Colours", 0) == 0) got.push_back(line);
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
 }
 
 TEST(BrowseInfoPanel, OtherFilesShowKindSizeAndWhy) {

@@ -348,8 +348,9 @@ TEST(LoadXBin, PaletteFontAndNonBlink) {
   ASSERT_TRUE(loaded.canvas.palette);
   EXPECT_EQ((*loaded.canvas.palette)[1], 0xFF5500u);
   EXPECT_EQ((*loaded.canvas.palette)[0], 0x00AAFFu);
-  EXPECT_EQ(loaded.canvas.cells, kXBinCells);  // the font was skipped, not read as cells
-  EXPECT_NE(loaded.canvas.note.find("font"), std::string::npos);
+  EXPECT_EQ(loaded.canvas.cells, kXBinCells);  // the font was read, not read as cells
+  ASSERT_NE(loaded.canvas.font, nullptr);
+  EXPECT_EQ(loaded.canvas.font->rows, font);
   EXPECT_TRUE(loaded.canvas.ice);
   EXPECT_FALSE(Load("pal.xb", file, WithIce(false)).canvas.ice);
 }

@@ -60,8 +60,8 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
   const Case cases[] = {
       {"utf8", "\x1b[0;91;40mRed\x1b[44m \x1b[37mBlue \x1b[33;5mblink\x1b[0m\n"},
       {"txt", "Red Blue blink\nnext\n"},
-      {"html", "<span class=\"f12 b0\">Red</span>"},
-      {"json", "{\"cursor\":[1,3]"},
+      {"html", "<div>Red Blue blink</div>"},
+      {"json", "\"rows\":[\"520c650c640c2017"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(kConvert, {"--to", c.format, "--colours", "16", file});
@@ -69,6 +69,22 @@ TEST(QuireConvert, OneFileGoesToStandardOutputInEachFormat) {
     EXPECT_NE(run.out.find(c.expect), std::string::npos) << c.format << ": " << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+// JSON goes through the same loaders as the other formats: a BIN's bytes are character and
+// attribute pairs (an ESC is a glyph), 160 columns unless SAUCE says otherwise.
+TEST(QuireConvert, JsonHoldsThePictureTheLoadersRead) {
+  TempDir dir;
+  std::string bin = std::string("A\x1b[\x1f", 4);
+  bin.resize(160 * 2 * 2, '\x07');
+  const ProgramRun run = RunProgram(kConvert, {"--to", "json", dir.MakeFile("art.bin", bin)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string head = "{\"cursor\":[0,2],\"textAttr\":7,\"fillAttr\":7,\"rows\":[\"";
+  ASSERT_EQ(run.out.rfind(head, 0), 0u) << run.out.substr(0, 200);
+  const std::string row = run.out.substr(head.size(), run.out.find('"', head.size()) - head.size());
+  EXPECT_EQ(row.size(), 160u * 4);
+  EXPECT_EQ(row.substr(0, 8), "411b5b1f");
+  EXPECT_EQ(run.out.substr(run.out.size() - 4), "\"]}\n");
 }
 
 // "-" reads standard input whole, SAUCE record and all, to standard output, to a file, or beside
@@ -296,7 +312,10 @@ TEST(QuireConvert, ImagesAndPagesEndWithTheLastDrawnRow) {
     const ProgramRun html = RunProgram(kConvert, {"--to", "html", file});
     const std::size_t pre = html.out.find("<pre>"), end = html.out.find("</pre>");
     ASSERT_NE(end, std::string::npos) << html.out;
-    EXPECT_EQ(std::count(html.out.begin() + pre, html.out.begin() + end, '\n'), c.rows);
+    // One block of text a row.
+    int rows = 0;
+    for (std::size_t at = pre; (at = html.out.find("<div>", at)) < end; at += 5) ++rows;
+    EXPECT_EQ(rows, c.rows);
   }
 }
 

@@ -14,8 +14,9 @@
 #include "player/interpreter.h"
 
 struct PlayerOnScreen {
-  explicit PlayerOnScreen(int width = 80, int height = 25, int col = 1, int row = 1)
-      : console(backend, width, height, col, row), interpreter(console) {}
+  explicit PlayerOnScreen(int width = 80, int height = 25, int col = 1, int row = 1,
+                          player::LineFeed line_feed = player::LineFeed::kDown)
+      : console(backend, width, height, col, row), interpreter(console, line_feed) {}
 
   void Play(std::string_view bytes) {
     for (char b : bytes) interpreter.PlayByte(static_cast<std::uint8_t>(b));

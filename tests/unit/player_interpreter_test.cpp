@@ -59,6 +59,31 @@ TEST(PlayerInterpreterTest, RowsBelow25OfATallScreenAreOutsideTheArt) {
   CheckMoves(cases, 100, 40);
 }
 
+// zoetrope moves down in the column; the companions' new-line reading starts the next line, as a
+// terminal with onlcr shows `cat` of the file. CR LF stays one line break, and FF still clears.
+TEST(PlayerInterpreterTest, LineFeedsAsZoetropeAndAsATerminalWithOnlcr) {
+  struct Case {
+    player::LineFeed line_feed;
+    std::string bytes;
+    std::string rows[4];
+    Cursor end;
+  } cases[] = {
+      {player::LineFeed::kDown, "AB\nCD", {"AB", "  CD", "", ""}, {5, 2}},
+      {player::LineFeed::kNewLine, "AB\nCD", {"AB", "CD", "", ""}, {3, 2}},
+      {player::LineFeed::kNewLine, "A\n\nB\n", {"A", "", "B", ""}, {1, 4}},
+      {player::LineFeed::kNewLine, "A\r\nB\r\n", {"A", "B", "", ""}, {1, 3}},
+      {player::LineFeed::kNewLine, "A\rB\n", {"B", "", "", ""}, {1, 2}},
+      {player::LineFeed::kNewLine, "A\nB\x0c\nC", {"", "C", "", ""}, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    PlayerOnScreen p(80, 25, 1, 1, c.line_feed);
+    p.Play(c.bytes);
+    for (int row = 1; row <= 4; ++row)
+      EXPECT_EQ(p.Row(row), c.rows[row - 1]) << testing::PrintToString(c.bytes) << " row " << row;
+    EXPECT_EQ(CursorOf(p.console), c.end) << testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(PlayerInterpreterTest, BrokenOffSequencesAreDroppedAndTheRestWritten) {
   struct Case {
     std::string bytes;

@@ -1,0 +1,183 @@
+// The browser's keys never wait for loading: previews load on a worker after the keys typed so
+// far are handled, a burst of moves loads only where it ends, Esc is answered while a huge entry
+// loads, and what a selection left behind loads is never shown. Driven by the scripted terminal.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../unit/framework_fake_driver.h"
+#include "../unit/platform_temp_dir.h"
+#include "browse/browse_app.h"
+#include "browse/list_model.h"
+#include "console/recording_sink.h"
+
+namespace {
+
+using framework_test::FakeDriver;
+
+// The scripted terminal, which can also hold the script back (nothing is typed, time passes)
+// until something has happened: the app keeps running its idle passes meanwhile.
+class LoadingDriver : public FakeDriver {
+ public:
+  using FakeDriver::FakeDriver;
+  std::vector<console::InputEvent> Wait(int timeout_ms) override {
+    if (until_) {
+      if (!until_()) {
+        if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (++held_ > 60000) throw framework_test::ScriptExhausted();
+        return {};
+      }
+      until_ = nullptr;
+    }
+    return FakeDriver::Wait(timeout_ms);
+  }
+  // From the next wait on, nothing more of the script comes until `ready` says so.
+  void HoldUntil(std::function<bool()> ready) {
+    until_ = std::move(ready);
+    held_ = 0;
+  }
+
+ private:
+  std::function<bool()> until_;
+  int held_ = 0;
+};
+
+// A few lines of ANSI that say `text` in bright green.
+std::string Art(const std::string& text) {
+  return "\x1b[1;32m" + text + "\x1b[0m\r\n";
+}
+
+// A zip holding one entry.
+std::string ZipOf(const std::string& name, const std::string& bytes) {
+  std::vector<char> buffer(bytes.size() / 50 + (1 << 16));
+  std::size_t used = 0;
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
+  archive_entry* e = archive_entry_new();
+  archive_entry_set_pathname(e, name.c_str());
+  archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_perm(e, 0644);
+  archive_write_header(a, e);
+  archive_write_data(a, bytes.data(), bytes.size());
+  archive_entry_free(e);
+  archive_write_close(a);
+  archive_write_free(a);
+  return std::string(buffer.data(), used);
+}
+
+std::string ScreenText(const FakeDriver& d) {
+  std::string text;
+  for (const std::string& row :
+       framework_test::CharPicture(d.shown, d.shown_width, 0, 0, d.shown_width, d.shown_height))
+    text += row + "\n";
+  return text;
+}
+
+class BrowseLoading : public ::testing::Test {
+ protected:
+  // Runs the app on the folder with the script `build` writes; the script ends by quitting.
+  void Run(const std::function<void(LoadingDriver&, browse::TBrowseApp*&)>& build) {
+    browse::ListModel model;
+    ASSERT_EQ(model.Open(dir_.path()).error, "");
+    console::RecordingSink sink;
+    console::Console console(sink, 80, 25);
+    LoadingDriver driver(100, 30);
+    browse::TBrowseApp* app = nullptr;
+    build(driver, app);
+    browse::TBrowseApp the_app([&driver]() -> console::TerminalDriver& { return driver; }, console,
+                               model, false, 0);
+    app = &the_app;
+    the_app.Run();
+    EXPECT_TRUE(driver.ScriptDone());
+  }
+
+  // Holds the script until the selection's preview is shown.
+  static void Loaded(LoadingDriver& d, browse::TBrowseApp*& app) {
+    d.Check([&d, &app] { d.HoldUntil([&app] { return !app->PreviewLoading(); }); });
+  }
+
+  static console::InputEvent Key(std::uint16_t code) { return FakeDriver::KeyEvent(code); }
+
+  TempDir dir_;
+};
+
+TEST_F(BrowseLoading, ABurstOfMovesLoadsOnlyThePreviewWhereItEnds) {
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(10 + i);
+    dir_.MakeFile("art" + n + ".ans", Art("picture number " + n));
+  }
+  std::size_t before = 0;
+  Run([&](LoadingDriver& d, browse::TBrowseApp*& app) {
+    d.Key(kbDown);  // from ".." to the first picture
+    Loaded(d, app);
+    d.Check([&] {
+      before = app->PreviewsStarted();
+      EXPECT_NE(ScreenText(d).find("picture number 10"), std::string::npos) << ScreenText(d);
+    });
+    // Ten Downs typed at once: one preview, of the eleventh picture.
+    d.Then(std::vector<console::InputEvent>(10, Key(kbDown)));
+    Loaded(d, app);
+    d.Check([&] {
+      EXPECT_EQ(app->PreviewsStarted(), before + 1);
+      const std::string screen = ScreenText(d);
+      EXPECT_NE(screen.find("picture number 20"), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("picture number 19"), std::string::npos) << screen;
+    });
+    d.Key(kbEsc);
+  });
+}
+
+// 40 MB of colour changes: seconds of drawing, from a pack of a few hundred KB.
+class BrowseHugeEntry : public BrowseLoading {
+ protected:
+  void SetUp() override {
+    std::string huge;
+    const std::string unit = "\x1b[1;31mA\x1b[0;44mB";
+    while (huge.size() < (40u << 20)) huge += unit;
+    dir_.MakeFile("a.zip", ZipOf("HUGE.ANS", huge));
+    dir_.MakeFile("b.ans", Art("small and quick"));
+  }
+};
+
+TEST_F(BrowseHugeEntry, EscIsAnsweredWhileItLoadsAndItsPictureIsNeverShown) {
+  Run([&](LoadingDriver& d, browse::TBrowseApp*& app) {
+    // Into the pack and down to the huge entry; its load starts at the next idle pass.
+    d.Key(kbDown);
+    d.Key(kbEnter);
+    d.Key(kbDown);
+    d.Idle(1);
+    // Esc while it loads: the list goes up at once.
+    d.Then({Key(kbEsc)}, [&] { EXPECT_TRUE(app->PreviewLoading()); });
+    d.Check([&] {
+      const std::string screen = ScreenText(d);
+      EXPECT_NE(screen.find("b.ans"), std::string::npos) << screen;
+    });
+    // The small file's preview, and nothing of the huge one's.
+    d.Key(kbDown);
+    Loaded(d, app);
+    d.Check([&] {
+      const std::string screen = ScreenText(d);
+      EXPECT_NE(screen.find("small and quick"), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("ABAB"), std::string::npos) << screen;
+    });
+    // Back to the pack's entry and quit while it loads: leaving does not wait for it.
+    d.Key(kbUp);
+    d.Key(kbEnter);
+    d.Key(kbEnd);
+    d.Idle(1);
+    d.Then({Key(kbEsc)}, [&] { EXPECT_TRUE(app->PreviewLoading()); });
+    d.Key(kbEsc);
+  });
+}
+
+}  // namespace
