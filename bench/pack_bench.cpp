@@ -122,9 +122,10 @@ BENCHMARK(PackSelectionStep)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 // The whole list walked down a row at a time, each row's details and preview bytes read, from
 // opening the pack. Arg: 0 the zip, 7 the 7z.
 void PackWalk(benchmark::State& state) {
+  const std::string& pack = ArtPack(FormatOf(state));  // made before the clock runs
   for (auto _ : state) {
     browse::ListModel model;
-    if (!model.Open(ArtPack(FormatOf(state))).error.empty()) state.SkipWithError("open");
+    if (!model.Open(pack).error.empty()) state.SkipWithError("open");
     model.SetViewHeight(23);
     for (std::size_t r = 1; r < model.RowCount(); ++r) {
       model.Select(r);

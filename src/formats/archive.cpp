@@ -329,6 +329,8 @@ struct Archive::State {
 
   // Entries decoded on the way, shared with the handles made by Another().
   std::shared_ptr<EntryCache> cache = std::make_shared<EntryCache>();
+  // What the handles made by Another() read through.
+  std::shared_ptr<State> others;
 
   void Drop() {
     reader.reset();
@@ -360,9 +362,16 @@ std::size_t Archive::Reopens() const {
 Archive Archive::Another() const {
   Archive other(source_, limits_);
   std::lock_guard lock(state_->mutex);
-  other.state_->listing = state_->listing;
-  other.state_->listed = state_->listed;
-  other.state_->cache = state_->cache;
+  // The handles for other threads share one reader: on a solid pack two would decode the same
+  // block twice, and the second finds what the first decoded in the cache.
+  if (!state_->others) {
+    state_->others = std::make_shared<State>();
+    state_->others->listing = state_->listing;
+    state_->others->listed = state_->listed;
+    state_->others->cache = state_->cache;
+  }
+  other.state_ = state_->others;
+  return other;
 }
 
 const ArchiveListing& Archive::List() {

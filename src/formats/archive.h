@@ -9,8 +9,9 @@
 // back reopens it. Where skipping an entry decodes it anyway (7z, rar, compressed tar), what was
 // decoded is kept in a cache within ArchiveLimits::cache_bytes, so going back within it is free.
 // Each Archive serialises its own calls (one lock per Archive, shared by its copies), so one
-// Archive may be used from several threads; handles made by Another() read on their own and share
-// only the cache.
+// Archive may be used from several threads. The handles made by Another() share one reader apart
+// from this one's (reads of theirs wait for each other, never for this one's), and all share
+// the cache.
 #pragma once
 
 #include <cstddef>
@@ -67,8 +68,8 @@ class Archive {
   static Archive FromFile(std::string path, ArchiveLimits limits = {});
   static Archive FromMemory(std::vector<std::uint8_t> bytes, ArchiveLimits limits = {});
 
-  // Another handle on the same pack, for another thread: it shares the pack's bytes and the
-  // cache of decoded entries and keeps a copy of the listing, but reads on its own.
+  // Another handle on the same pack, for another thread: it shares the pack's bytes, the cache
+  // of decoded entries and the listing, and reads apart from this handle (see above).
   Archive Another() const;
 
   // Reads the headers once and keeps them; later calls return the same listing.
