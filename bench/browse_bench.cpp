@@ -1,8 +1,8 @@
 // The browser as a user meets it: quire-browse in a pseudo-terminal on a pack of 200 art files
 // the bench writes with libarchive, from start to the first preview, the time one Down takes
-// to show the next entry's preview, at 80 x 25 and 240 x 70, and 199 Downs typed at once, in a
-// zip and in a solid 7z. QUIRE_BROWSE_PROGRAM names another quire-browse to measure (an older
-// build, side by side).
+// to show the next entry's preview, at 80 x 25 and 240 x 70, 199 Downs typed at once, in a
+// zip and in a solid 7z, and how often the browser wakes while nothing moves. QUIRE_BROWSE_PROGRAM
+// names another quire-browse to measure (an older build, side by side).
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
@@ -14,8 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pty_spawn.h"
@@ -106,6 +109,7 @@ class Browser {
     if (child_.slave >= 0) ::close(child_.slave);
   }
   bool ok() const { return child_.pid > 0; }
+  pid_t pid() const { return child_.pid; }
   Clock::time_point started() const { return started_; }
 
   void Read(int wait_ms) {
@@ -235,5 +239,42 @@ BENCHMARK(BM_BrowseBurstOfDowns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The context switches of a process's main thread so far (each sleep after a wake-up is one).
+long ContextSwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  long total = 0;
+  while (std::getline(status, line)) {
+    for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+      if (line.rfind(key, 0) == 0)
+        total += std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+    }
+  }
+  return total;
+}
+
+// The interface thread's wake-ups a second while the browser shows a preview and nothing moves.
+void BM_BrowseIdleWakeups(benchmark::State& state) {
+  Pack();
+  Browser b(80, 25);
+  b.WaitForText("pack.zip", std::chrono::seconds(10));
+  b.Send("\x1b[B");
+  if (!b.ok() || !b.WaitForPreview(0, std::chrono::seconds(10))) {
+    state.SkipWithError("no preview");
+    return;
+  }
+  double wakeups = 0;
+  for (auto _ : state) {
+    const long before = ContextSwitches(b.pid());
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    wakeups = static_cast<double>(ContextSwitches(b.pid()) - before) / seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["wakeups/s"] = wakeups;
+}
+BENCHMARK(BM_BrowseIdleWakeups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

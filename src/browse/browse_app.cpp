@@ -52,33 +52,39 @@ ByteString TitleOf(std::string_view text) {
 
 }  // namespace
 
-TBrowseScreen::TBrowseScreen(console::Console& console)
+BrowseScreen::BrowseScreen(console::Console& console)
     : console_(console), col_(console.ConsoleCol()), row_(console.ConsoleRow()) {
   saved_ = console.ConsoleSaveRect(console.ConsoleWindow());
 }
 
-TBrowseScreen::~TBrowseScreen() {
+BrowseScreen::~BrowseScreen() {
   console_.ConsoleRestoreRect(console_.ConsoleWindow(), saved_);
   console_.ConsoleGoto(col_, row_);
 }
 
-void TBrowseScreen::FollowShell(int col, int row) {
+void BrowseScreen::FollowShell(int col, int row) {
   col_ = std::min(col, console_.Width());
   row_ = std::min(row, console_.Height());
   console_.ForgetMainScreen();
 }
 
-BrowseLayout BrowseLayout::For(TPoint d) {
+BrowseLayout BrowseLayout::For(TPoint d, bool roomy_preview) {
+  // The list keeps 12 entries (15 rows with its frame and header) while the rest keeps 8 rows;
+  // a roomy preview leaves the list 6 rows or its share.
+  auto list_rows = [&d, roomy_preview](int others_want) {
+    const int list_wants = roomy_preview ? 6 : std::min(15, d.y - 8);
+    return std::min(d.y, std::max({6, list_wants, d.y - others_want}));
+  };
   BrowseLayout l;
-  if (d.x >= 100) {
-    const int pw = std::min(82, d.x - 40);
+  if (d.x >= kSideBySide) {
+    const int pw = 82;
     const int lw = d.x - pw;
-    const int ih = std::min(17, d.y / 2);
-    l.list = TRect(0, 0, lw, d.y - ih);
-    l.info = TRect(0, d.y - ih, lw, d.y);
+    const int lh = list_rows(roomy_preview ? std::min(17, d.y / 2) : 17);
+    l.list = TRect(0, 0, lw, lh);
+    l.info = TRect(0, lh, lw, d.y);
     l.preview = TRect(lw, 0, d.x, d.y);
   } else {
-    const int lh = std::max(6, d.y * 2 / 5);
+    const int lh = list_rows(d.y - d.y * 2 / 5);
     const int iw = std::min(34, d.x / 2);
     l.list = TRect(0, 0, d.x, lh);
     l.preview = TRect(0, lh, d.x - iw, d.y);
@@ -87,7 +93,7 @@ BrowseLayout BrowseLayout::For(TPoint d) {
   return l;
 }
 
-TStatusLine* TBrowseApp::InitStatusLine(TRect r) {
+TStatusLine* BrowseApp::InitStatusLine(TRect r) {
   r.a.y = r.b.y - 1;
   // Only F1 is bound here: the list reads its own keys, since typed filter text must reach it
   // whole. The other items name the keys and answer a click.
@@ -103,34 +109,38 @@ TStatusLine* TBrowseApp::InitStatusLine(TRect r) {
                          new TStatusItem(
                              "~/~ Filter", kbNoKey, cmFilter,
                              new TStatusItem("~P~ Play", kbNoKey, cmPlay,
-                                             new TStatusItem("~Esc~ Quit", kbNoKey, cmLeave))))))));
+                                             new TStatusItem("~Z~ Room", kbNoKey, cmRoom,
+                                                             new TStatusItem("~Esc~ Quit", kbNoKey,
+                                                                             cmLeave)))))))));
 }
 
-TDeskTop* TBrowseApp::InitDeskTop(TRect r) {
+TDeskTop* BrowseApp::InitDeskTop(TRect r) {
   r.b.y--;
   return new TDeskTop(r);
 }
 
-TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
-                       console::Console& console, ListModel& model, bool show_file,
-                       std::uint32_t baud)
-    : TBrowseScreen(console),
+BrowseApp::BrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
+                     console::Console& console, ListModel& model, bool show_file,
+                     std::uint32_t baud)
+    : BrowseScreen(console),
       TApplication(start_driver(),
-                   TProgInit{&TBrowseApp::InitStatusLine,
-                             [](TRect) -> TMenuBar* { return nullptr; }, &TBrowseApp::InitDeskTop}),
+                   TProgInit{&BrowseApp::InitStatusLine, [](TRect) -> TMenuBar* { return nullptr; },
+                             &BrowseApp::InitDeskTop}),
       model_(model),
       baud_(baud) {
-  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  // The SAUCE columns are read by a worker, never while the list draws.
+  model_.DeferDetails(true);
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
-  preview_ = new TCanvasView(Inside(preview_window_));
+  preview_ = new CanvasView(Inside(preview_window_));
   preview_->GrowMode = gfGrowHiX | gfGrowHiY;
   preview_window_->Insert(preview_);
   info_window_ = FixedWindow(l.info, "Info", wpCyanWindow, false);
-  info_ = new TInfoPanel(Inside(info_window_));
+  info_ = new InfoPanel(Inside(info_window_));
   info_->GrowMode = gfGrowHiX | gfGrowHiY;
   info_window_->Insert(info_);
   list_window_ = FixedWindow(l.list, TitleOf(model_.Title()), wpBlueWindow, true);
-  list_ = new TListView(Inside(list_window_), model_, [this] { SelectionChanged(); });
+  list_ = new ListView(Inside(list_window_), model_, [this] { SelectionChanged(); });
   list_window_->Insert(list_);
   DeskTop->Insert(preview_window_);
   DeskTop->Insert(info_window_);
@@ -145,20 +155,20 @@ TBrowseApp::TBrowseApp(const std::function<console::TerminalDriver&()>& start_dr
   if (show_file) after_load_ = AfterLoad::kFull;
 }
 
-TBrowseApp::~TBrowseApp() {
+BrowseApp::~BrowseApp() {
   // The driver goes first, so an answer to the cursor query of a resume is in.
   Driver().Shutdown();
   if (int col, row; Driver().MainCursor(col, row)) FollowShell(col, row);
 }
 
-void TBrowseApp::ChangeBounds(const TRect& bounds) {
+void BrowseApp::ChangeBounds(const TRect& bounds) {
   TApplication::ChangeBounds(bounds);
   Layout();
 }
 
-void TBrowseApp::Layout() {
+void BrowseApp::Layout() {
   if (DeskTop == nullptr) return;
-  const BrowseLayout l = BrowseLayout::For(DeskTop->Size);
+  const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   list_window_->ChangeBounds(l.list);
   preview_window_->ChangeBounds(l.preview);
   info_window_->ChangeBounds(l.info);
@@ -166,13 +176,13 @@ void TBrowseApp::Layout() {
   DeskTop->Redraw();
 }
 
-void TBrowseApp::SetIce(bool on) {
+void BrowseApp::SetIce(bool on) {
   if (on == ice_) return;
   ice_ = on;
   Driver().SetIce(on);
 }
 
-void TBrowseApp::LevelChanged() {
+void BrowseApp::LevelChanged() {
   loader_.Cancel(Loader::kDetails);
   list_window_->Title = TitleOf(model_.Title());
   list_window_->Frame->DrawView();
@@ -181,13 +191,13 @@ void TBrowseApp::LevelChanged() {
 }
 
 // What a preview load gives the interface.
-struct TBrowseApp::Preview {
+struct BrowseApp::Preview {
   std::vector<std::uint8_t> bytes;
   std::shared_ptr<const formats::Canvas> canvas;
   std::vector<std::string> lines;
 };
 
-void TBrowseApp::SelectionChanged() {
+void BrowseApp::SelectionChanged() {
   bytes_.clear();
   canvas_.reset();
   name_.clear();
@@ -219,10 +229,11 @@ void TBrowseApp::SelectionChanged() {
   preview_window_->Frame->DrawView();
   preview_->SetCanvas(canvas_);
   info_->SetLines(std::move(lines));
-  SetIce(false);
+  // The full view keeps its own iCE choice while n or p looks for the next picture.
+  if (full_ == nullptr) SetIce(false);
 }
 
-void TBrowseApp::StartPreview() {
+void BrowseApp::StartPreview() {
   Location::EntryReader read = model_.SelectedReader();
   if (!read) return;
   // The job holds copies of what it needs; only its answer, applied here, touches the app.
@@ -254,11 +265,23 @@ void TBrowseApp::StartPreview() {
       });
 }
 
-void TBrowseApp::ShowPreview(Preview preview) {
+void BrowseApp::ShowPreview(Preview preview) {
   bytes_ = std::move(preview.bytes);
   canvas_ = std::move(preview.canvas);
   preview_->SetCanvas(canvas_);
   info_->SetLines(std::move(preview.lines));
+  if (full_ != nullptr) {
+    // n or p in the full view: a picture is shown there, anything else passed by.
+    if (stepping_ != 0) {
+      if (canvas_) {
+        stepping_ = 0;
+        full_->Show(canvas_, shown_);
+      } else {
+        StepOn();
+      }
+    }
+    return;
+  }
   SetIce(canvas_ && canvas_->ice);
   // Enter or P pressed while it loaded: carried out now, as a command like the key's own.
   const AfterLoad after = std::exchange(after_load_, AfterLoad::kNothing);
@@ -270,7 +293,7 @@ void TBrowseApp::ShowPreview(Preview preview) {
   }
 }
 
-void TBrowseApp::StartDetails() {
+void BrowseApp::StartDetails() {
   // One read at a time: the next asks for what is in view once this one is in.
   if (loader_.Busy(Loader::kDetails)) return;
   std::optional<ListModel::DetailsRequest> request = model_.TakeDetailsRequest();
@@ -286,7 +309,7 @@ void TBrowseApp::StartDetails() {
   });
 }
 
-void TBrowseApp::Open() {
+void BrowseApp::Open() {
   const Entry* e = model_.SelectedEntry();
   if (e == nullptr) return;
   if (e->kind == EntryKind::kFile) {
@@ -309,20 +332,51 @@ void TBrowseApp::Open() {
   }
 }
 
-void TBrowseApp::ShowFull() {
+void BrowseApp::ShowFull() {
   if (!canvas_) {
     if (model_.SelectedEntry() != nullptr) {
       MessageBox(ByteString("\x03This entry has no picture to show."), mfInformation | mfOKButton);
     }
     return;
   }
-  auto* full = new TFullView(GetExtent(), canvas_, shown_, [this](bool on) { SetIce(on); });
-  ExecView(full);
-  TView::Destroy(full);
+  full_ = new FullView(
+      GetExtent(), canvas_, shown_, [this](bool on) { SetIce(on); },
+      [this](int step) { StepPiece(step); });
+  ExecView(full_);
+  TView::Destroy(full_);
+  full_ = nullptr;
+  stepping_ = 0;
   SetIce(canvas_ && canvas_->ice);
 }
 
-void TBrowseApp::Play() {
+void BrowseApp::StepPiece(int step) {
+  if (stepping_ == 0) step_start_ = model_.Selected();
+  stepping_ = step;
+  StepOn();
+}
+
+void BrowseApp::StepOn() {
+  for (;;) {
+    const std::optional<std::size_t> before = model_.Selected();
+    model_.MoveBy(stepping_);
+    if (model_.Selected() == before) break;
+    // Folders and packs are passed by unread; a file's load tells whether it is a picture
+    // (ShowPreview goes on from there).
+    const Entry* e = model_.SelectedEntry();
+    if (e != nullptr && e->kind == EntryKind::kFile) {
+      SelectionChanged();
+      return;
+    }
+  }
+  // No picture that way: the piece shown is selected again.
+  stepping_ = 0;
+  if (step_start_ && model_.Selected() != step_start_) {
+    model_.Select(*step_start_);
+    SelectionChanged();
+  }
+}
+
+void BrowseApp::Play() {
   const Entry* e = model_.SelectedEntry();
   if (e == nullptr || e->kind != EntryKind::kFile) return;
   if (PreviewLoading()) {
@@ -334,8 +388,8 @@ void TBrowseApp::Play() {
     MessageBox(ByteString("\x03This entry is not art that plays."), mfInformation | mfOKButton);
     return;
   }
-  auto* play = new TPlayView(GetExtent(), bytes_, shown_, baud_, canvas_->ice, MonotonicNow,
-                             [this](bool on) { SetIce(on); });
+  auto* play = new PlayView(GetExtent(), bytes_, shown_, baud_, canvas_->ice, MonotonicNow,
+                            [this](bool on) { SetIce(on); });
   playing_ = play;
   ExecView(play);
   baud_ = play->Play().Baud();
@@ -344,7 +398,7 @@ void TBrowseApp::Play() {
   SetIce(canvas_ && canvas_->ice);
 }
 
-void TBrowseApp::Idle() {
+void BrowseApp::Idle() {
   loader_.TakeResults();
   // Idle comes only once the keys typed so far are handled.
   if (preview_wanted_) {
@@ -356,15 +410,16 @@ void TBrowseApp::Idle() {
   TApplication::Idle();
 }
 
-int TBrowseApp::IdleWaitMs() const {
+int BrowseApp::IdleWaitMs() const {
   // Play's bytes that are due at once go a step per pass, with only the keys between steps.
   if (playing_ != nullptr && playing_->Play().Hurrying()) return 1;
   // Answers from the workers are looked for often while they work.
   if (preview_wanted_ || loader_.Busy()) return kLoadPollMs;
-  return TApplication::IdleWaitMs();
+  // Play draws what falls due on every pass; otherwise nothing moves until input comes.
+  return playing_ != nullptr ? TApplication::IdleWaitMs() : kMaxIdleWaitMs;
 }
 
-void TBrowseApp::HandleEvent(TEvent& event) {
+void BrowseApp::HandleEvent(TEvent& event) {
   TApplication::HandleEvent(event);
   if (event.What != evCommand) return;
   switch (event.Message.Command) {
@@ -393,6 +448,10 @@ void TBrowseApp::HandleEvent(TEvent& event) {
       break;
     case cmFilter:
       list_->StartFilter();
+      break;
+    case cmRoom:
+      roomy_preview_ = !roomy_preview_;
+      Layout();
       break;
     default:
       return;

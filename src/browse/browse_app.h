@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,20 @@
 
 namespace browse {
 
-class TCanvasView;
-class TInfoPanel;
-class TListView;
-class TPlayView;
+class CanvasView;
+class FullView;
+class InfoPanel;
+class ListView;
+class PlayView;
 
 // The screen as the shell left it, saved before the framework starts (the terminal's alternate
 // screen) and put back, with the cursor, after the framework has gone.
-class TBrowseScreen {
+class BrowseScreen {
  protected:
-  explicit TBrowseScreen(console::Console& console);
-  ~TBrowseScreen();
-  TBrowseScreen(const TBrowseScreen&) = delete;
-  TBrowseScreen& operator=(const TBrowseScreen&) = delete;
+  explicit BrowseScreen(console::Console& console);
+  ~BrowseScreen();
+  BrowseScreen(const BrowseScreen&) = delete;
+  BrowseScreen& operator=(const BrowseScreen&) = delete;
   // The shell wrote on its screen while the program was stopped: give back that screen as it is
   // and the cursor where the shell left it (1-based), not what was saved at the start.
   void FollowShell(int col, int row);
@@ -41,21 +43,24 @@ class TBrowseScreen {
   int col_, row_;
 };
 
-// Where the three windows go on a desktop of this size: side by side on a wide terminal, the
-// preview below the list on a narrow one.
+// Where the three windows go on a desktop of this size: the preview (80 columns of art and its
+// frame) beside the list when the list still gets room for its SAUCE columns, else below it.
+// The list shows at least 12 entries wherever the desktop has 23 rows, unless the preview and
+// the info panel get the room (the z key): then the list has its share, 2/5 of the rows.
 struct BrowseLayout {
   TRect list, preview, info;
-  static BrowseLayout For(TPoint desktop);
+  static constexpr int kSideBySide = 140;  // columns
+  static BrowseLayout For(TPoint desktop, bool roomy_preview = false);
 };
 
-class TBrowseApp : private TBrowseScreen, public TApplication {
+class BrowseApp : private BrowseScreen, public TApplication {
  public:
   // model is open already (the program checked the path before touching the terminal); baud is
   // play's first pace (0: unpaced). A model whose selection is a file opens its full view
   // first.
-  TBrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
-             console::Console& console, ListModel& model, bool show_file, std::uint32_t baud);
-  ~TBrowseApp() override;
+  BrowseApp(const std::function<console::TerminalDriver&()>& start_driver,
+            console::Console& console, ListModel& model, bool show_file, std::uint32_t baud);
+  ~BrowseApp() override;
 
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;
@@ -64,6 +69,8 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
 
   // Whether the selection's preview is still being read or drawn.
   bool PreviewLoading() const { return preview_wanted_ || loader_.Busy(Loader::kPreview); }
+  // Whether anything is still being read: the preview or the SAUCE columns.
+  bool Loading() const { return preview_wanted_ || loader_.Busy(); }
   // Previews started on the worker so far (each selection left before idle costs none).
   std::size_t PreviewsStarted() const { return loader_.Started(Loader::kPreview); }
 
@@ -79,6 +86,10 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   void SelectionChanged();
   void Open();
   void ShowFull();
+  // n and p in the full view: the next picture in the list's direction, shown in full once
+  // loaded; StepOn moves past what is not one.
+  void StepPiece(int step);
+  void StepOn();
   void Play();
   void SetIce(bool on);
   void StartPreview();
@@ -94,11 +105,16 @@ class TBrowseApp : private TBrowseScreen, public TApplication {
   TWindow* list_window_;
   TWindow* preview_window_;
   TWindow* info_window_;
-  TListView* list_;
-  TCanvasView* preview_;
-  TInfoPanel* info_;
-  TPlayView* playing_ = nullptr;
+  ListView* list_;
+  CanvasView* preview_;
+  InfoPanel* info_;
+  PlayView* playing_ = nullptr;
   bool ice_ = false;
+  bool roomy_preview_ = false;
+  // The full view while it runs, and where n or p is heading (0: nowhere) from which entry.
+  FullView* full_ = nullptr;
+  int stepping_ = 0;
+  std::optional<std::size_t> step_start_;
   // The selected file's bytes and picture, for the full view and play.
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<const formats::Canvas> canvas_;

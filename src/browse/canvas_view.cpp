@@ -1,6 +1,7 @@
 #include "browse/canvas_view.h"
 
 #include <algorithm>
+#include <span>
 
 #include "formats/text_colours.h"
 
@@ -11,21 +12,25 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
     buf.MoveChar(0, 0x20, 0x07, width);
     return;
   }
-  buf.MoveChar(0, 0x20, canvas->fill_attr, width);
-  if (r < 0 || r >= canvas->height || col >= canvas->width) return;
-  const int first = std::max(col, 0);
-  const int count = std::min(canvas->width - first, width - (first - col));
-  const formats::TextColours colours(*canvas);
-  for (int i = 0; i < count; ++i) {
-    buf[first - col + i] = console::Cell{canvas->Char(first + i, r), colours.Attr(first + i, r)};
+  std::span<const std::uint8_t> row;
+  if (r >= 0 && r < canvas->height) {
+    const std::size_t pairs = static_cast<std::size_t>(canvas->width) * 2;
+    row = std::span<const std::uint8_t>(canvas->cells)
+              .subspan(static_cast<std::size_t>(r) * pairs, pairs);
   }
+  buf.MoveRow(row, col, width, canvas->fill_attr);
+  if (row.empty()) return;
+  // A picture's own palette and 24-bit colours show as the nearest of the terminal's 16.
+  const formats::TextColours colours(*canvas);
+  const int end = std::min(canvas->width, col + width);
+  for (int x = std::max(col, 0); x < end; ++x) buf.PutAttribute(x - col, colours.Attr(x, r));
 }
 
-TCanvasView::TCanvasView(const TRect& bounds) : TView(bounds) {
+CanvasView::CanvasView(const TRect& bounds) : TView(bounds) {
   EventMask |= evMouseWheel;
 }
 
-void TCanvasView::Draw() {
+void CanvasView::Draw() {
   TDrawBuffer buf;
   for (int y = 0; y < Size.y; ++y) {
     DrawCanvasRow(canvas_.get(), Delta.y + y, Delta.x, Size.x, buf);
@@ -33,7 +38,7 @@ void TCanvasView::Draw() {
   }
 }
 
-void TCanvasView::HandleEvent(TEvent& event) {
+void CanvasView::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   if (event.What == evMouseWheel && ContainsMouse(event)) {
     ScrollBy(0, event.Mouse.Wheel == mwUp ? -kWheelStep : kWheelStep);
@@ -41,21 +46,21 @@ void TCanvasView::HandleEvent(TEvent& event) {
   }
 }
 
-void TCanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
+void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
   canvas_ = std::move(canvas);
   Delta = {0, 0};
   DrawView();
 }
 
-int TCanvasView::MaxX() const {
+int CanvasView::MaxX() const {
   return canvas_ ? std::max(0, canvas_->width - Size.x) : 0;
 }
 
-int TCanvasView::MaxY() const {
+int CanvasView::MaxY() const {
   return canvas_ ? std::max(0, canvas_->height - Size.y) : 0;
 }
 
-void TCanvasView::ScrollTo(int x, int y) {
+void CanvasView::ScrollTo(int x, int y) {
   const TPoint to{std::clamp(x, 0, MaxX()), std::clamp(y, 0, MaxY())};
   if (to == Delta) return;
   Delta = to;

@@ -17,12 +17,12 @@ namespace browse {
 // canvas's fill attribute past its right edge or its last row (and for a missing canvas, 0x07).
 void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDrawBuffer& buf);
 
-class TCanvasView : public TView {
+class CanvasView : public TView {
  public:
   // Rows the wheel moves at a time.
   static constexpr int kWheelStep = 3;
 
-  explicit TCanvasView(const TRect& bounds);
+  explicit CanvasView(const TRect& bounds);
 
   void Draw() override;
   void HandleEvent(TEvent& event) override;

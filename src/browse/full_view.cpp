@@ -8,12 +8,12 @@
 namespace browse {
 
 // The bottom row: the entry's name, where the view stands in the picture, the iCE mode, the keys.
-class TFullView::TFooter : public TView {
+class FullView::Footer : public TView {
  public:
-  TFooter(const TRect& bounds, const TFullView& owner) : TView(bounds), owner_(owner) {}
+  Footer(const TRect& bounds, const FullView& owner) : TView(bounds), owner_(owner) {}
 
   void Draw() override {
-    const TCanvasView& p = *owner_.picture_;
+    const CanvasView& p = *owner_.picture_;
     const formats::Canvas* c = p.Canvas();
     const int w = c ? c->width : 0, h = c ? c->height : 0;
     std::string text = " " + owner_.title_ + "  " + std::to_string(w) + "x" + std::to_string(h);
@@ -22,28 +22,31 @@ class TFullView::TFooter : public TView {
       if (w > p.Size.x) text += " col " + std::to_string(p.Delta.x + 1);
     }
     text += owner_.Ice() ? "  iCE" : "  blink";
-    DrawFooter(*this, text, "~i~ iCE  ~F1~ Help  ~Esc~ Back ");
+    DrawFooter(*this, text, "~n~/~p~ Next/Prev  ~i~ iCE  ~F1~ Help  ~Esc~ Back ");
   }
 
  private:
-  const TFullView& owner_;
+  const FullView& owner_;
 };
 
-TFullView::TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
-                     std::string title, std::function<void(bool)> set_ice)
-    : TScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)), title_(std::move(title)) {
+FullView::FullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
+                   std::string title, std::function<void(bool)> set_ice,
+                   std::function<void(int)> step_piece)
+    : ScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)),
+      title_(std::move(title)),
+      step_piece_(std::move(step_piece)) {
   Options |= ofSelectable;
   EventMask |= evMouseWheel;
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
-  picture_ = new TCanvasView(r);
+  picture_ = new CanvasView(r);
   picture_->SetCanvas(std::move(canvas));
   Insert(picture_);
-  footer_ = new TFooter(TRect(0, r.b.y, Size.x, Size.y), *this);
+  footer_ = new Footer(TRect(0, r.b.y, Size.x, Size.y), *this);
   Insert(footer_);
 }
 
-void TFullView::ChangeBounds(const TRect& bounds) {
+void FullView::ChangeBounds(const TRect& bounds) {
   SetBounds(bounds);
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
@@ -53,13 +56,21 @@ void TFullView::ChangeBounds(const TRect& bounds) {
   DrawView();
 }
 
-void TFullView::Changed() {
+void FullView::Show(std::shared_ptr<const formats::Canvas> canvas, std::string title) {
+  title_ = std::move(title);
+  const bool ice = canvas && canvas->ice;
+  picture_->SetCanvas(std::move(canvas));
+  ChooseIce(ice);
+}
+
+void FullView::Changed() {
   footer_->DrawView();
 }
 
-bool TFullView::ModeKey(std::uint16_t key_code) {
-  TCanvasView& p = *picture_;
+bool FullView::ModeKey(std::uint16_t key_code) {
+  CanvasView& p = *picture_;
   const int page = std::max(1, p.Size.y - 1);
+  const int half = std::max(1, p.Size.y / 2);
   const int side = std::max(1, p.Size.x / 2);
   switch (key_code) {
     case kbUp:
@@ -119,6 +130,22 @@ bool TFullView::ModeKey(std::uint16_t key_code) {
         case 'G':
           p.ScrollTo(p.Delta.x, p.MaxY());
           break;
+        case 'd':
+          p.ScrollBy(0, half);
+          break;
+        case 'u':
+          p.ScrollBy(0, -half);
+          break;
+        case 0x06:  // Ctrl-F
+          p.ScrollBy(0, page);
+          break;
+        case 0x02:  // Ctrl-B
+          p.ScrollBy(0, -page);
+          break;
+        case 'n':
+        case 'p':
+          if (step_piece_) step_piece_((key_code & 0xFF) == 'n' ? 1 : -1);
+          break;
         default:
           return false;
       }
@@ -127,12 +154,12 @@ bool TFullView::ModeKey(std::uint16_t key_code) {
   return true;
 }
 
-void TFullView::HandleEvent(TEvent& event) {
-  TScreenGroup::HandleEvent(event);
+void FullView::HandleEvent(TEvent& event) {
+  ScreenGroup::HandleEvent(event);
   if (event.What == evMouseWheel) {
     // Over the footer too: the whole screen is the picture's.
     picture_->ScrollBy(
-        0, event.Mouse.Wheel == mwUp ? -TCanvasView::kWheelStep : TCanvasView::kWheelStep);
+        0, event.Mouse.Wheel == mwUp ? -CanvasView::kWheelStep : CanvasView::kWheelStep);
     ClearEvent(event);
   }
   if (event.What == evNothing) Changed();

@@ -1,5 +1,5 @@
 // The full view: one picture over the whole screen but the bottom row, which names the entry,
-// the position and the keys. Runs modally until Esc or q.
+// the position and the keys. Runs modally until Esc or q; n and p walk the folder's pieces.
 #pragma once
 
 #include <cstdint>
@@ -12,27 +12,32 @@
 
 namespace browse {
 
-class TFullView : public TScreenGroup {
+class FullView : public ScreenGroup {
  public:
   // set_ice is called with the picture's iCE mode whenever it changes (and at the start): the
   // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
-  TFullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas, std::string title,
-            std::function<void(bool)> set_ice);
+  // step_piece, when given, is asked for the folder's next (+1) or previous (-1) piece on n and
+  // p, and answers through Show.
+  FullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas, std::string title,
+           std::function<void(bool)> set_ice, std::function<void(int)> step_piece = {});
 
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;
 
   // The pager's keys, as a pure step: true when the key is one of them (moved or not).
   bool ModeKey(std::uint16_t key_code) override;
-  TCanvasView* Picture() const { return picture_; }
+  CanvasView* Picture() const { return picture_; }
+  // Shows another piece from its top-left, in its own iCE mode.
+  void Show(std::shared_ptr<const formats::Canvas> canvas, std::string title);
 
  private:
-  class TFooter;
+  class Footer;
   void Changed();
 
-  TCanvasView* picture_;
-  TFooter* footer_;
+  CanvasView* picture_;
+  Footer* footer_;
   std::string title_;
+  std::function<void(int)> step_piece_;
 };
 
 }  // namespace browse

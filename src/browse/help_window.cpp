@@ -10,17 +10,20 @@
 namespace browse {
 
 std::string_view HelpText() {
-  return "List\n"
+  return "List (12 rows or more on a 25-line screen)\n"
          " Up Down PgUp PgDn Home End j k g G  move\n"
-         " Enter Right  open a folder or pack, show a file\n"
-         " Backspace Left  up one level\n"
+         " Enter Right l  open a folder or pack, show a file\n"
+         " Backspace Left h  up one level\n"
          " /  filter by name (Enter keeps, Esc clears)\n"
-         " P  play the file    F1  this help\n"
+         " P  play the file    F1 ?  this help\n"
+         " z  room to the preview and info, or to the list\n"
          " Esc q  clear the filter, go up, quit\n"
          " Mouse: click selects, double-click opens,\n"
          "  wheel scrolls the list and the preview\n"
          "Full view\n"
          " arrows h j k l  PgUp PgDn Space b  Home End g G\n"
+         " d u  half a screen   Ctrl-F Ctrl-B  a screen\n"
+         " n p  next, previous picture in the list\n"
          " i  iCE colours on/off    Esc q  back\n"
          "Play\n"
          " + - or arrows  pace    Space  pause\n"
@@ -31,9 +34,9 @@ namespace {
 
 // The help lines in the dialog's text colour (longer than a ByteString holds, so not a
 // TStaticText).
-class THelpText : public TView {
+class HelpTextView : public TView {
  public:
-  explicit THelpText(const TRect& bounds) : TView(bounds) {}
+  explicit HelpTextView(const TRect& bounds) : TView(bounds) {}
   TPalette GetPalette() const override {
     static const std::uint8_t kPalette[] = {6};
     return TPalette(kPalette, 1);
@@ -61,7 +64,7 @@ void ShowHelp() {
   const int w = std::min(56, app->Size.x);
   const int h = std::min(lines + 5, app->Size.y);
   auto* d = new TDialog(TRect(0, 0, w, h), "Keys");
-  d->Insert(new THelpText(TRect(2, 1, w - 2, h - 3)));
+  d->Insert(new HelpTextView(TRect(2, 1, w - 2, h - 3)));
   d->Insert(new TButton(TRect(w / 2 - 5, h - 3, w / 2 + 5, h - 1), "~O~K", cmOK, bfDefault));
   d->SelectNext(false);
   d->Locate(TRect((app->Size.x - w) / 2, (app->Size.y - h) / 2, (app->Size.x - w) / 2 + w,

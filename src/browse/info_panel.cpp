@@ -83,15 +83,15 @@ std::vector<std::string> InfoLines(std::string_view name, std::uint64_t size,
   return lines;
 }
 
-TInfoPanel::TInfoPanel(const TRect& bounds) : TView(bounds) {}
+InfoPanel::InfoPanel(const TRect& bounds) : TView(bounds) {}
 
-TPalette TInfoPanel::GetPalette() const {
+TPalette InfoPanel::GetPalette() const {
   // The scroller's colours of a blue window: normal text.
   static const std::uint8_t kPalette[] = {6};
   return TPalette(kPalette, 1);
 }
 
-void TInfoPanel::Draw() {
+void InfoPanel::Draw() {
   const std::uint8_t colour = static_cast<std::uint8_t>(GetColor(1));
   TDrawBuffer buf;
   for (int y = 0; y < Size.y; ++y) {
@@ -102,7 +102,7 @@ void TInfoPanel::Draw() {
   }
 }
 
-void TInfoPanel::SetLines(std::vector<std::string> lines) {
+void InfoPanel::SetLines(std::vector<std::string> lines) {
   lines_ = std::move(lines);
   DrawView();
 }

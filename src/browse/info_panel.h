@@ -18,9 +18,9 @@ namespace browse {
 std::vector<std::string> InfoLines(std::string_view name, std::uint64_t size,
                                    const formats::Loaded& loaded);
 
-class TInfoPanel : public TView {
+class InfoPanel : public TView {
  public:
-  explicit TInfoPanel(const TRect& bounds);
+  explicit InfoPanel(const TRect& bounds);
 
   void Draw() override;
   TPalette GetPalette() const override;

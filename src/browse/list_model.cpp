@@ -122,10 +122,14 @@ void ListModel::SetViewHeight(std::size_t rows) {
 }
 
 void ListModel::SetFilter(std::string text) {
+  if (text.size() > kMaxFilter) text.resize(kMaxFilter);
+  if (text == filter_) return;
   std::optional<std::size_t> keep;
   if (!rows_.empty()) keep = rows_[selected_];
+  // A longer filter that starts with the old one can only drop rows.
+  const bool narrower = text.size() > filter_.size() && text.starts_with(filter_);
   filter_ = std::move(text);
-  Refilter(keep);
+  Refilter(keep, !narrower);
 }
 
 ListModel::Result ListModel::Activate() {
@@ -193,14 +197,25 @@ void ListModel::Relist(std::optional<std::size_t> select_entry) {
   Refilter(select_entry);
 }
 
-void ListModel::Refilter(std::optional<std::size_t> keep_entry) {
+void ListModel::Refilter(std::optional<std::size_t> keep_entry, bool all) {
   std::string folded = filter_;
   for (char& c : folded) c = Folded(c);
-  rows_.clear();
   const auto& entries = nav_.Here().Entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].kind == EntryKind::kParent ? filter_.empty() : Holds(entries[i].name, folded))
-      rows_.push_back(i);
+  auto keep_if_shown = [&](std::size_t i) {
+    bool shown = filter_.empty();
+    if (entries[i].kind != EntryKind::kParent && !shown) {
+      ++names_tested_;
+      shown = Holds(entries[i].name, folded);
+    }
+    if (shown) rows_.push_back(i);
+  };
+  if (all) {
+    rows_.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) keep_if_shown(i);
+  } else {
+    const std::vector<std::size_t> before = std::move(rows_);
+    rows_.clear();
+    for (std::size_t i : before) keep_if_shown(i);
   }
   selected_ = 0;
   if (keep_entry) {

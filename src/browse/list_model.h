@@ -65,9 +65,14 @@ class ListModel {
   std::size_t Top() const { return top_; }
 
   // Shows only entries whose name holds TEXT (ASCII case ignored); the parent row stays only
-  // while the filter is empty. The selection keeps its entry when it still shows.
+  // while the filter is empty. The selection keeps its entry when it still shows. TEXT is cut
+  // to kMaxFilter bytes, and a filter that grows tests only the rows it already shows, so a
+  // key costs the same however long the filter is (a pasted megabyte stays cheap).
   void SetFilter(std::string text);
   const std::string& Filter() const { return filter_; }
+  static constexpr std::size_t kMaxFilter = 255;
+  // Names tested against filters so far: the filter's cost, for tests.
+  std::size_t NamesTested() const { return names_tested_; }
 
   // Enter on the selection: a folder or archive opens (error set if it cannot); a file sets
   // `file`; the parent row goes up.
@@ -83,7 +88,8 @@ class ListModel {
 
  private:
   void Relist(std::optional<std::size_t> select_entry);
-  void Refilter(std::optional<std::size_t> keep_entry);
+  // Keeps the rows (all the level's entries when all is set) whose names hold the filter.
+  void Refilter(std::optional<std::size_t> keep_entry, bool all = true);
   void Scroll();
 
   Navigator nav_;
@@ -96,6 +102,7 @@ class ListModel {
   std::size_t selected_ = 0;
   std::size_t top_ = 0;
   std::size_t view_height_ = 20;
+  std::size_t names_tested_ = 0;
 };
 
 }  // namespace browse

@@ -11,15 +11,14 @@ namespace {
 // Palette: normal, folder or archive, selected, header, SAUCE text.
 const std::uint8_t kListPalette[] = {1, 2, 7, 3, 6};
 
-std::string Cut(const std::string& text, int width) {
-  if (width <= 0) return {};
-  if (static_cast<int>(text.size()) <= width) return text;
-  return text.substr(0, static_cast<std::size_t>(width));
+std::string ListedName(const Entry& e) {
+  if (e.kind == EntryKind::kFolder || e.kind == EntryKind::kParent) return e.Shown() + "/";
+  return e.Shown();
 }
 
 }  // namespace
 
-TListView::TListView(const TRect& bounds, ListModel& model, std::function<void()> on_change)
+ListView::ListView(const TRect& bounds, ListModel& model, std::function<void()> on_change)
     : TView(bounds), model_(model), on_change_(std::move(on_change)) {
   Options |= ofSelectable | ofFirstClick;
   EventMask |= evMouseWheel;
@@ -27,27 +26,34 @@ TListView::TListView(const TRect& bounds, ListModel& model, std::function<void()
   model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
 }
 
-TPalette TListView::GetPalette() const {
+TPalette ListView::GetPalette() const {
   return TPalette(kListPalette, sizeof kListPalette);
 }
 
-void TListView::ChangeBounds(const TRect& bounds) {
+void ListView::ChangeBounds(const TRect& bounds) {
   TView::ChangeBounds(bounds);
   model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
 }
 
-void TListView::Refresh() {
+void ListView::Refresh() {
   model_.SetViewHeight(static_cast<std::size_t>(std::max(1, Size.y - 1)));
   DrawView();
 }
 
-void TListView::Draw() {
+void ListView::Draw() {
   const std::uint8_t normal = static_cast<std::uint8_t>(GetColor(1));
   const std::uint8_t folder = static_cast<std::uint8_t>(GetColor(2));
   const std::uint8_t selected = static_cast<std::uint8_t>(GetColor(3));
   const std::uint8_t header = static_cast<std::uint8_t>(GetColor(4));
   const std::uint8_t sauce_colour = static_cast<std::uint8_t>(GetColor(5));
-  const ListColumns c = ListColumns::For(Size.x);
+  // The name column fits the names in view, so short names leave room for the SAUCE columns.
+  int longest = 0;
+  const std::size_t rows_in_view = static_cast<std::size_t>(std::max(0, Size.y - 1));
+  const std::size_t end = std::min(model_.RowCount(), model_.Top() + rows_in_view);
+  for (std::size_t row = model_.Top(); row < end; ++row) {
+    longest = std::max(longest, static_cast<int>(ListedName(model_.Row(row)).size()));
+  }
+  const ListColumns c = ListColumns::For(Size.x, longest);
   const int size_at = 1 + c.name + 1;
   const int title_at = size_at + c.size + 1;
   const int author_at = title_at + c.title + 1;
@@ -56,7 +62,12 @@ void TListView::Draw() {
   TDrawBuffer buf;
   buf.MoveChar(0, ' ', header, Size.x);
   if (filtering_ || !model_.Filter().empty()) {
-    buf.MoveStr(1, "Filter: " + model_.Filter(), header);
+    // The end of a filter wider than the row, where the typing is.
+    std::string_view text = model_.Filter();
+    const std::size_t room = static_cast<std::size_t>(std::max(1, Size.x - 10));
+    if (text.size() > room) text.remove_prefix(text.size() - room);
+    buf.MoveStr(1, "Filter: ", header);
+    buf.MoveStr(9, text, header);
   } else {
     buf.MoveStr(1, "Name", header);
     buf.MoveStr(size_at + c.size - 4, "Size", header);
@@ -85,18 +96,16 @@ void TListView::Draw() {
       const std::uint8_t name_colour = is_sel ? selected : dir ? folder : normal;
       const std::uint8_t text_colour = is_sel ? selected : sauce_colour;
       if (is_sel) buf.MoveChar(0, ' ', selected, Size.x);
-      std::string name = e.Shown();
-      if (e.kind == EntryKind::kFolder || e.kind == EntryKind::kParent) name += "/";
-      buf.MoveStr(1, Cut(name, c.name), name_colour);
+      buf.MoveStr(1, CutToWidth(ListedName(e), c.name), name_colour);
       std::string size;
       if (e.kind == EntryKind::kFile || e.kind == EntryKind::kArchive) {
         const EntryDetails& d = model_.Details(row);
         const std::optional<std::uint64_t> bytes = d.size ? d.size : e.size;
         if (bytes) size = SizeColumn(*bytes);
         if (c.title > 0 && d.sauce) {
-          buf.MoveStr(title_at, Cut(d.sauce->title, c.title), text_colour);
-          buf.MoveStr(author_at, Cut(d.sauce->author, c.author), text_colour);
-          buf.MoveStr(group_at, Cut(d.sauce->group, c.group), text_colour);
+          buf.MoveStr(title_at, CutToWidth(d.sauce->title, c.title), text_colour);
+          buf.MoveStr(author_at, CutToWidth(d.sauce->author, c.author), text_colour);
+          buf.MoveStr(group_at, CutToWidth(d.sauce->group, c.group), text_colour);
         }
         if (e.kind == EntryKind::kArchive && size.empty()) size = "<PACK>";
       } else if (e.kind == EntryKind::kFolder) {
@@ -104,26 +113,26 @@ void TListView::Draw() {
       } else if (e.kind == EntryKind::kOther) {
         size = "<" + std::string(e.other) + ">";
       }
-      size = Cut(size, c.size);
+      size = CutToWidth(size, c.size);
       buf.MoveStr(size_at + c.size - static_cast<int>(size.size()), size, name_colour);
     } else if (row == 0 && !model_.ListingError().empty()) {
-      buf.MoveStr(1, Cut(model_.ListingError(), Size.x - 2), normal);
+      buf.MoveStr(1, CutToWidth(model_.ListingError(), Size.x - 2), normal);
     }
     WriteLine(0, y, Size.x, 1, buf);
   }
 }
 
-void TListView::Changed() {
+void ListView::Changed() {
   DrawView();
   if (on_change_) on_change_();
 }
 
-void TListView::StartFilter() {
+void ListView::StartFilter() {
   filtering_ = true;
   DrawView();
 }
 
-bool TListView::FilterKey(std::uint16_t key_code) {
+bool ListView::FilterKey(std::uint16_t key_code) {
   std::string text = model_.Filter();
   if (key_code == kbEnter) {
     filtering_ = false;
@@ -133,20 +142,26 @@ bool TListView::FilterKey(std::uint16_t key_code) {
   } else if (key_code == kbBack) {
     if (!text.empty()) text.pop_back();
   } else if (const std::uint8_t ch = key_code & 0xFF; ch >= 0x20 && ch < 0x7F) {
+    // Past the longest filter a key changes nothing and costs nothing: a paste runs out quickly.
+    if (text.size() >= ListModel::kMaxFilter) return true;
     text += static_cast<char>(ch);
   } else {
     return false;
   }
   if (text != model_.Filter()) {
+    const Entry* before = model_.SelectedEntry();
     model_.SetFilter(text);
-    Changed();
-  } else {
-    DrawView();
+    // The preview follows only a selection that moved.
+    if (model_.SelectedEntry() != before) {
+      Changed();
+      return true;
+    }
   }
+  DrawView();
   return true;
 }
 
-void TListView::HandleEvent(TEvent& event) {
+void ListView::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   auto command = [this](std::uint16_t cmd) {
     TEvent e;
@@ -200,6 +215,19 @@ void TListView::HandleEvent(TEvent& event) {
             break;
           case 'j':
             model_.MoveBy(1);
+            break;
+          case 'l':
+            command(cmOpen);
+            break;
+          case 'h':
+            command(cmBack);
+            break;
+          case '?':
+            command(cmHelp);
+            break;
+          case 'z':
+          case 'Z':
+            command(cmRoom);
             break;
           case 'g':
             model_.Home();

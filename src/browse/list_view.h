@@ -21,11 +21,12 @@ inline constexpr std::uint16_t cmPlay = 102;
 inline constexpr std::uint16_t cmHelp = 103;
 inline constexpr std::uint16_t cmFilter = 104;
 inline constexpr std::uint16_t cmLeave = 105;  // Esc or q: clear the filter, go up, or quit
+inline constexpr std::uint16_t cmRoom = 106;   // z: the room to the list or to the preview
 
-class TListView : public TView {
+class ListView : public TView {
  public:
   // on_change runs whenever the selection moves, so the preview follows.
-  TListView(const TRect& bounds, ListModel& model, std::function<void()> on_change);
+  ListView(const TRect& bounds, ListModel& model, std::function<void()> on_change);
 
   void Draw() override;
   void HandleEvent(TEvent& event) override;

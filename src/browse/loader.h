@@ -45,7 +45,7 @@ class Loader {
   std::size_t Started(Lane lane) const;
 
   // How long the destructor waits for running jobs to stop.
-  static constexpr int kLeaveWaitMs = 200;
+  static constexpr int kLeaveWaitMs = 100;
 
  private:
   struct Shared;

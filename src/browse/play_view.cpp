@@ -88,9 +88,9 @@ void Playback::SkipToEnd() {
 }
 
 // The console model's cells, drawn as they are.
-class TPlayView::TScreen : public TView {
+class PlayView::ScreenView : public TView {
  public:
-  TScreen(const TRect& bounds, const Playback& play) : TView(bounds), play_(play) {}
+  ScreenView(const TRect& bounds, const Playback& play) : TView(bounds), play_(play) {}
   void Draw() override {
     const console::Console& c = play_.Screen();
     TDrawBuffer buf;
@@ -108,9 +108,9 @@ class TPlayView::TScreen : public TView {
   const Playback& play_;
 };
 
-class TPlayView::TFooter : public TView {
+class PlayView::Footer : public TView {
  public:
-  TFooter(const TRect& bounds, const TPlayView& owner) : TView(bounds), owner_(owner) {}
+  Footer(const TRect& bounds, const PlayView& owner) : TView(bounds), owner_(owner) {}
   void Draw() override {
     const Playback& p = owner_.play_;
     std::string text = " " + owner_.title_ + "  " + BaudText(p.Baud());
@@ -123,13 +123,13 @@ class TPlayView::TFooter : public TView {
   }
 
  private:
-  const TPlayView& owner_;
+  const PlayView& owner_;
 };
 
-TPlayView::TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
-                     std::uint32_t baud, bool ice, Playback::Clock clock,
-                     std::function<void(bool)> set_ice)
-    : TScreenGroup(bounds, ice, std::move(set_ice)),
+PlayView::PlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
+                   std::uint32_t baud, bool ice, Playback::Clock clock,
+                   std::function<void(bool)> set_ice)
+    : ScreenGroup(bounds, ice, std::move(set_ice)),
       // As quire-play's console: at most 80 columns, as tall as the terminal allows.
       play_(std::move(bytes), std::min(80, bounds.b.x - bounds.a.x),
             std::max(1, bounds.b.y - bounds.a.y - 1), baud, std::move(clock)),
@@ -137,20 +137,20 @@ TPlayView::TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::
   Options |= ofSelectable;
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
-  screen_ = new TScreen(r, play_);
+  screen_ = new ScreenView(r, play_);
   Insert(screen_);
-  footer_ = new TFooter(TRect(0, r.b.y, Size.x, Size.y), *this);
+  footer_ = new Footer(TRect(0, r.b.y, Size.x, Size.y), *this);
   Insert(footer_);
 }
 
-void TPlayView::Tick() {
+void PlayView::Tick() {
   if (play_.Step()) {
     screen_->DrawView();
     footer_->DrawView();
   }
 }
 
-bool TPlayView::ModeKey(std::uint16_t key_code) {
+bool PlayView::ModeKey(std::uint16_t key_code) {
   const auto rate = std::find(std::begin(kBaudRates), std::end(kBaudRates), play_.Baud());
   const std::size_t at = static_cast<std::size_t>(rate - std::begin(kBaudRates));
   const std::size_t last = std::size(kBaudRates) - 1;

@@ -84,10 +84,10 @@ class Playback {
   std::size_t next_ = 0;
 };
 
-class TPlayView : public TScreenGroup {
+class PlayView : public ScreenGroup {
  public:
-  TPlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
-            std::uint32_t baud, bool ice, Playback::Clock clock, std::function<void(bool)> set_ice);
+  PlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
+           std::uint32_t baud, bool ice, Playback::Clock clock, std::function<void(bool)> set_ice);
 
   // Plays what is due and draws it; the application calls it on every idle pass.
   void Tick();
@@ -95,13 +95,13 @@ class TPlayView : public TScreenGroup {
   const Playback& Play() const { return play_; }
 
  private:
-  class TScreen;
-  class TFooter;
+  class ScreenView;
+  class Footer;
 
   Playback play_;
   std::string title_;
-  TScreen* screen_;
-  TFooter* footer_;
+  ScreenView* screen_;
+  Footer* footer_;
 };
 
 }  // namespace browse

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   console::Console& console =
       console::StartConsole(0, {profile::kBreakChecking, profile::kBellNeedsDesktop});
   {
-    browse::TBrowseApp app(console::StartTerminalDriver, console, model, opened.file, command.baud);
+    browse::BrowseApp app(console::StartTerminalDriver, console, model, opened.file, command.baud);
     app.Run();
   }
   Halt(0);

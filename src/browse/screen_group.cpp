@@ -9,22 +9,31 @@
 
 namespace browse {
 
-TScreenGroup::TScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice)
+ScreenGroup::ScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice)
     : TGroup(bounds), ice_(ice), set_ice_(std::move(set_ice)) {
   if (set_ice_) set_ice_(ice_);
 }
 
-bool TScreenGroup::Key(std::uint16_t key_code) {
-  if ((key_code & 0xFF) == 'i' || (key_code & 0xFF) == 'I') {
-    ice_ = !ice_;
-    if (set_ice_) set_ice_(ice_);
-    DrawView();  // the footer names the mode
+void ScreenGroup::ChooseIce(bool on) {
+  ice_ = on;
+  if (set_ice_) set_ice_(ice_);
+  DrawView();  // the footer names the mode
+}
+
+bool ScreenGroup::Key(std::uint16_t key_code) {
+  const std::uint8_t ch = key_code & 0xFF;
+  if (ch == 'i' || ch == 'I') {
+    ChooseIce(!ice_);
+    return true;
+  }
+  if (ch == '?') {
+    ShowHelp();
     return true;
   }
   return ModeKey(key_code);
 }
 
-void TScreenGroup::HandleEvent(TEvent& event) {
+void ScreenGroup::HandleEvent(TEvent& event) {
   if (event.What == evCommand && event.Message.Command == cmHelp) {
     ShowHelp();
     ClearEvent(event);

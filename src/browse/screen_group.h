@@ -1,5 +1,5 @@
-// A whole-screen mode of the browser (the full view, play): F1 shows the help, Esc or q leaves,
-// and the mode's own keys come as one pure step.
+// A whole-screen mode of the browser (the full view, play): F1 or ? shows the help, Esc or q
+// leaves, and the mode's own keys come as one pure step.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,11 @@
 
 namespace browse {
 
-class TScreenGroup : public TGroup {
+class ScreenGroup : public TGroup {
  public:
   // set_ice is called with the mode's iCE choice at the start and whenever `i` changes it: the
   // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
-  TScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice);
+  ScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice);
 
   void HandleEvent(TEvent& event) override;
   // The keys every mode shares, then the mode's own: true when the key is one of them.
@@ -23,6 +23,8 @@ class TScreenGroup : public TGroup {
 
  protected:
   virtual bool ModeKey(std::uint16_t key_code) = 0;
+  // Sets the iCE choice and tells the terminal.
+  void ChooseIce(bool on);
 
  private:
   bool ice_;

@@ -21,8 +21,8 @@ void Canvas::Resize(int w, int h) {
   }
   cells = std::move(resized);
   if (!rgb.empty()) {
-    std::vector<std::uint32_t> colours(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2,
-                                       kPaletteColour);
+    std::vector<std::uint32_t> colours(
+        static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, kPaletteColour);
     for (int y = 0; y < keep_h; ++y) {
       const auto from = rgb.begin() + static_cast<std::ptrdiff_t>(Index(0, y));
       std::copy(from, from + 2 * keep_w, colours.begin() + static_cast<std::ptrdiff_t>(y) * w * 2);

@@ -15,19 +15,26 @@ int BgColour(const Canvas& canvas, std::uint8_t attr) {
   return canvas.ice ? attr >> 4 : (attr >> 4) & 7;
 }
 
-// Whether a cell's background is black: palette colour 0, or a 24-bit black.
-bool OnBlack(const Canvas& canvas, int x, int y) {
-  const std::uint32_t bg = canvas.Background(x, y);
+// What a cell's background shows as: none (no colours), the attribute's, or its own 24-bit one
+// where the depth can show it.
+enum class Backgrounds { kNone, kAttribute, kOwn };
+
+// Whether a cell's background is black as shown: palette colour 0, or a 24-bit black.
+bool OnBlack(const Canvas& canvas, int x, int y, Backgrounds shown) {
+  const std::uint32_t bg =
+      shown == Backgrounds::kOwn ? canvas.Background(x, y) : Canvas::kPaletteColour;
   return bg == Canvas::kPaletteColour ? BgColour(canvas, canvas.Attr(x, y)) == 0
                                       : (bg & 0xFFFFFF) == 0;
 }
 
 // The rows up to the last that shows anything: a glyph, or (with colours) a background other
 // than black. The blank rows below it would only be empty lines.
-int ShownRows(const Canvas& canvas, bool colours) {
+int ShownRows(const Canvas& canvas, Backgrounds shown) {
   for (int y = canvas.height; y > 0; --y) {
     for (int x = 0; x < canvas.width; ++x) {
-      if (!IsBlank(canvas.Char(x, y - 1)) || (colours && !OnBlack(canvas, x, y - 1))) return y;
+      if (!IsBlank(canvas.Char(x, y - 1)) ||
+          (shown != Backgrounds::kNone && !OnBlack(canvas, x, y - 1, shown)))
+        return y;
     }
   }
   return 0;
@@ -42,10 +49,11 @@ std::string Utf8Text(const Canvas& canvas, ColourDepth depth) {
   encoder.SetIce(canvas.ice);
   encoder.Out().reserve(static_cast<std::size_t>(canvas.width) *
                         static_cast<std::size_t>(canvas.height) * 4);
-  const int rows = ShownRows(canvas, true);
+  const Backgrounds shown = depth == ColourDepth::k16 ? Backgrounds::kAttribute : Backgrounds::kOwn;
+  const int rows = ShownRows(canvas, shown);
   for (int y = 0; y < rows; ++y) {
     int end = canvas.width;
-    while (end > 0 && IsBlank(canvas.Char(end - 1, y)) && OnBlack(canvas, end - 1, y)) --end;
+    while (end > 0 && IsBlank(canvas.Char(end - 1, y)) && OnBlack(canvas, end - 1, y, shown)) --end;
     // Each line starts from the terminal's default rendition.
     encoder.ForgetRendition();
     for (int x = 0; x < end; ++x) {
@@ -61,7 +69,7 @@ std::string Utf8Text(const Canvas& canvas, ColourDepth depth) {
 
 std::string PlainText(const Canvas& canvas) {
   std::string out;
-  const int rows = ShownRows(canvas, false);
+  const int rows = ShownRows(canvas, Backgrounds::kNone);
   for (int y = 0; y < rows; ++y) {
     int end = canvas.width;
     while (end > 0 && IsBlank(canvas.Char(end - 1, y))) --end;

@@ -47,6 +47,18 @@ void TDrawBuffer::MoveBuf(int indx, const std::uint8_t* source, std::uint8_t att
   for (int i = 0; i < count; ++i) cells_[static_cast<std::size_t>(indx + i)] = {source[i], attr};
 }
 
+void TDrawBuffer::MoveRow(std::span<const std::uint8_t> pairs, int col, int width,
+                          std::uint8_t fill) {
+  MoveChar(0, 0x20, fill, width);
+  const long cells = static_cast<long>(pairs.size() / 2);
+  const long first = std::max<long>(col, 0);
+  const long end = std::min<long>(cells, static_cast<long>(col) + width);
+  for (long x = first; x < end; ++x) {
+    const std::size_t at = static_cast<std::size_t>(x) * 2;
+    cells_[static_cast<std::size_t>(x - col)] = {pairs[at], pairs[at + 1]};
+  }
+}
+
 void TDrawBuffer::PutChar(int indx, std::uint8_t c) {
   if (indx < 0) return;
   Ensure(indx + 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ class TDrawBuffer {
   void MoveCStr(int indx, std::string_view str, std::uint16_t attrs);
   // count bytes of source as characters in attr.
   void MoveBuf(int indx, const std::uint8_t* source, std::uint8_t attr, int count);
+  // A picture's row as stored (character and attribute pairs): width cells from the row's
+  // column col on, blanks in fill wherever the row has no cell (past its end, before its start).
+  // The viewer's and the browser's pictures both draw through it.
+  void MoveRow(std::span<const std::uint8_t> pairs, int col, int width, std::uint8_t fill);
   void PutChar(int indx, std::uint8_t c);
   void PutAttribute(int indx, std::uint8_t attr);
 

@@ -1,6 +1,7 @@
 #include "viewer/picture_view.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -29,16 +30,10 @@ std::uint16_t PagerKey(std::uint8_t char_code) {
 
 void DrawPictureRow(const TPicture& picture, int r, int col, int width, TDrawBuffer& buf) {
   // As wide as the view, however wide the terminal: cells past the picture's columns are blanks.
-  buf.MoveChar(0, 0x20, picture.FillAttr, width);
   const TLineCollection& lines = picture.Lines();
-  if (r < 0 || r >= lines.Count()) return;
-  const auto bytes = lines.At(static_cast<profile::Int>(r)).bytes();
-  const int cells = static_cast<int>(bytes.size() / 2);
-  const int count = std::min(cells - col, width);
-  for (int i = 0; i < count; ++i) {
-    const std::size_t at = static_cast<std::size_t>(col + i) * 2;
-    buf[i] = console::Cell{bytes[at], bytes[at + 1]};
-  }
+  std::span<const std::uint8_t> row;
+  if (r >= 0 && r < lines.Count()) row = lines.At(static_cast<profile::Int>(r)).bytes();
+  buf.MoveRow(row, col, width, picture.FillAttr);
 }
 
 TPictureView::TPictureView(const TRect& bounds, TScrollBar* h_bar, TScrollBar* v_bar,

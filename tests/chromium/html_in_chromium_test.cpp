@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "temp_dir.h"
+
 extern char** environ;
 
 namespace {
@@ -116,46 +118,36 @@ std::string Sauce(int width, int lines, std::size_t size, std::uint8_t flags) {
 
 class HtmlInChromium : public ::testing::Test {
  protected:
-  HtmlInChromium() {
-    std::string pattern = (fs::temp_directory_path() / "quire-html-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  ~HtmlInChromium() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // Converts the art to PNG and HTML, screenshots the page and compares; the page is kept in
   // page_ for the caller to look into.
   void ExpectPageIsTheImage(const std::string& name, const std::string& art,
                             const std::vector<std::string>& options) {
     const std::optional<std::string> chromium = FindChromium();
     if (!chromium) GTEST_SKIP() << "Chromium is not installed (scripts/deps installs it)";
-    const fs::path file = dir_ / name;
-    std::ofstream(file, std::ios::binary) << art;
+    const fs::path file = dir_.Write(name, art);
     for (const char* to : {"png", "html"}) {
       std::vector<std::string> args = {QUIRE_CONVERT, "--to", to, "-o",
-                                       (dir_ / (std::string("out.") + to)).string()};
+                                       (dir_.path() / (std::string("out.") + to)).string()};
       args.insert(args.end(), options.begin(), options.end());
       args.push_back(file.string());
       ASSERT_EQ(RunProgram(args, std::chrono::seconds(60)), 0) << to;
     }
-    const std::optional<Image> png = ReadPng(dir_ / "out.png");
+    const std::optional<Image> png = ReadPng(dir_.path() / "out.png");
     ASSERT_TRUE(png);
-    page_ = ReadFile(dir_ / "out.html");
-    const fs::path shot = dir_ / "shot.png";
+    page_ = ReadFile(dir_.path() / "out.html");
+    const fs::path shot = dir_.path() / "shot.png";
     // Headless Chromium draws a window smaller than about 400 x 200 only in part: the window is
     // at least 800 x 600 and the picture is compared where it lies, at the top left.
     const int window_w = std::max(png->width, 800), window_h = std::max(png->height, 600);
     // A profile of its own, so the person's own browser is neither touched nor in the way; no
     // sandbox, which needs privileges CI and containers lack (the page is our own local file).
-    const int status =
-        RunProgram({*chromium, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                    "--force-device-scale-factor=1", "--no-first-run",
-                    "--user-data-dir=" + (dir_ / "profile").string(),
-                    "--window-size=" + std::to_string(window_w) + "," + std::to_string(window_h),
-                    "--screenshot=" + shot.string(), "file://" + (dir_ / "out.html").string()},
-                   std::chrono::seconds(240));
+    const int status = RunProgram(
+        {*chromium, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+         "--force-device-scale-factor=1", "--no-first-run",
+         "--user-data-dir=" + (dir_.path() / "profile").string(),
+         "--window-size=" + std::to_string(window_w) + "," + std::to_string(window_h),
+         "--screenshot=" + shot.string(), "file://" + (dir_.path() / "out.html").string()},
+        std::chrono::seconds(240));
     const std::optional<Image> seen = ReadPng(shot);
     if (!seen)
       GTEST_SKIP() << "Chromium could not start or take a screenshot (" << *chromium
@@ -176,7 +168,7 @@ class HtmlInChromium : public ::testing::Test {
                          << first_y / (png->height / rows_) << ")";
   }
 
-  fs::path dir_;
+  term::TempDir dir_{"quire-html"};
   std::string page_;
   int columns_ = 1, rows_ = 1;
 };

@@ -134,8 +134,9 @@ TEST_F(BrowseTest, WalksThroughAPackAndBackOut) {
     return Shows(t, "HELLO.ANS") && Shows(t, "ICE.ANS") && Shows(t, "WIDE.BIN");
   })) << s->Screen().Dump();
 
-  // The iCE picture: its SAUCE fields in the panel, its title in the list's column.
-  s->Send(kEnd + kUp);
+  // The iCE picture: its SAUCE fields in the panel, given the room by z, its title in the
+  // list's column.
+  s->Send(kEnd + kUp + "z");
   ASSERT_TRUE(s->WaitFor([](const Terminal& t) {
     return Shows(t, "Title    Bright Lagoon") && Shows(t, "iCE      yes") &&
            Shows(t, "Author   tester") && Shows(t, "Date     1996-07-04");
@@ -218,8 +219,8 @@ TEST_F(BrowseTest, AFileOpensInFullAndLeavingShowsItsFolder) {
   EXPECT_EQ(s->exit_code, 0);
 }
 
-// The preview lies below the list on a narrow terminal and beside it on a wide one, and follows
-// a resize.
+// The preview lies below the list on a narrow terminal and beside it on a wide one (where the
+// list keeps room for its SAUCE columns), and follows a resize.
 TEST_F(BrowseTest, LayoutFollowsTheTerminalsWidth) {
   auto s = Start();
   const std::string title = "\u2500 README.TXT \u2500";
@@ -229,7 +230,7 @@ TEST_F(BrowseTest, LayoutFollowsTheTerminalsWidth) {
     const auto at = t.Find(title);
     return at && at->second > 5 && t.Find("Read me first");
   })) << s->Screen().Dump();
-  s->Resize(120, 40);
+  s->Resize(160, 40);
   ASSERT_TRUE(s->WaitFor([&title](const Terminal& t) {
     const auto at = t.Find(title);
     const auto info = t.Find("\u2500 Info \u2500");

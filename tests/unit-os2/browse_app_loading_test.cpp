@@ -13,42 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "../unit/framework_fake_driver.h"
 #include "../unit/platform_temp_dir.h"
 #include "browse/browse_app.h"
 #include "browse/list_model.h"
+#include "browse_app_fixture.h"
 #include "console/recording_sink.h"
+#include "formats_fixture.h"
 
 namespace {
 
 using framework_test::FakeDriver;
-
-// The scripted terminal, which can also hold the script back (nothing is typed, time passes)
-// until something has happened: the app keeps running its idle passes meanwhile.
-class LoadingDriver : public FakeDriver {
- public:
-  using FakeDriver::FakeDriver;
-  std::vector<console::InputEvent> Wait(int timeout_ms) override {
-    if (until_) {
-      if (!until_()) {
-        if (timeout_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (++held_ > 60000) throw framework_test::ScriptExhausted();
-        return {};
-      }
-      until_ = nullptr;
-    }
-    return FakeDriver::Wait(timeout_ms);
-  }
-  // From the next wait on, nothing more of the script comes until `ready` says so.
-  void HoldUntil(std::function<bool()> ready) {
-    until_ = std::move(ready);
-    held_ = 0;
-  }
-
- private:
-  std::function<bool()> until_;
-  int held_ = 0;
-};
+using framework_test::LoadingDriver;
 
 // A few lines of ANSI that say `text` in bright green.
 std::string Art(const std::string& text) {
@@ -86,23 +61,24 @@ std::string ScreenText(const FakeDriver& d) {
 class BrowseLoading : public ::testing::Test {
  protected:
   // Runs the app on the folder with the script `build` writes; the script ends by quitting.
-  void Run(const std::function<void(LoadingDriver&, browse::TBrowseApp*&)>& build) {
+  void Run(const std::function<void(LoadingDriver&, browse::BrowseApp*&)>& build, int cols = 100,
+           int rows = 30) {
     browse::ListModel model;
     ASSERT_EQ(model.Open(dir_.path()).error, "");
     console::RecordingSink sink;
     console::Console console(sink, 80, 25);
-    LoadingDriver driver(100, 30);
-    browse::TBrowseApp* app = nullptr;
+    LoadingDriver driver(cols, rows);
+    browse::BrowseApp* app = nullptr;
     build(driver, app);
-    browse::TBrowseApp the_app([&driver]() -> console::TerminalDriver& { return driver; }, console,
-                               model, false, 0);
+    browse::BrowseApp the_app([&driver]() -> console::TerminalDriver& { return driver; }, console,
+                              model, false, 0);
     app = &the_app;
     the_app.Run();
     EXPECT_TRUE(driver.ScriptDone());
   }
 
   // Holds the script until the selection's preview is shown.
-  static void Loaded(LoadingDriver& d, browse::TBrowseApp*& app) {
+  static void Loaded(LoadingDriver& d, browse::BrowseApp*& app) {
     d.Check([&d, &app] { d.HoldUntil([&app] { return !app->PreviewLoading(); }); });
   }
 
@@ -117,7 +93,7 @@ TEST_F(BrowseLoading, ABurstOfMovesLoadsOnlyThePreviewWhereItEnds) {
     dir_.MakeFile("art" + n + ".ans", Art("picture number " + n));
   }
   std::size_t before = 0;
-  Run([&](LoadingDriver& d, browse::TBrowseApp*& app) {
+  Run([&](LoadingDriver& d, browse::BrowseApp*& app) {
     d.Key(kbDown);  // from ".." to the first picture
     Loaded(d, app);
     d.Check([&] {
@@ -137,6 +113,28 @@ TEST_F(BrowseLoading, ABurstOfMovesLoadsOnlyThePreviewWhereItEnds) {
   });
 }
 
+// The list draws at once with its SAUCE columns blank; the records come in at idle.
+TEST_F(BrowseLoading, TheSauceColumnsFillInWithoutHoldingTheList) {
+  RecordFields fields;
+  fields.title = "Lagoon Title";
+  const Bytes art = Concat({ToBytes(Art("lagoon")), ToBytes("\x1a"), Record(fields)});
+  dir_.MakeFile("lagoon.ans", std::string(art.begin(), art.end()));
+  Run(
+      [&](LoadingDriver& d, browse::BrowseApp*&) {
+        // The first screen is shown before any idle pass: the name, not yet the title.
+        d.Check([&] {
+          const std::string screen = ScreenText(d);
+          EXPECT_NE(screen.find("lagoon.ans"), std::string::npos) << screen;
+          EXPECT_EQ(screen.find("Lagoon Title"), std::string::npos) << screen;
+        });
+        d.Check([&] {
+          d.HoldUntil([&] { return ScreenText(d).find("Lagoon Title") != std::string::npos; });
+        });
+        d.Key(kbEsc);
+      },
+      200, 30);  // wide enough for the title column
+}
+
 // 40 MB of colour changes: seconds of drawing, from a pack of a few hundred KB.
 class BrowseHugeEntry : public BrowseLoading {
  protected:
@@ -150,7 +148,7 @@ class BrowseHugeEntry : public BrowseLoading {
 };
 
 TEST_F(BrowseHugeEntry, EscIsAnsweredWhileItLoadsAndItsPictureIsNeverShown) {
-  Run([&](LoadingDriver& d, browse::TBrowseApp*& app) {
+  Run([&](LoadingDriver& d, browse::BrowseApp*& app) {
     // Into the pack and down to the huge entry; its load starts at the next idle pass.
     d.Key(kbDown);
     d.Key(kbEnter);

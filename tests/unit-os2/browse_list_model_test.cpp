@@ -21,6 +21,7 @@
 #include "archive_fixture.h"
 #include "browse/archive_folder.h"
 #include "browse/entry.h"
+#include "browse/list_view.h"
 
 namespace {
 
@@ -128,6 +129,42 @@ TEST_F(BrowseModel, TheSelectionKeepsItsEntryWhileTheFilterStillShowsIt) {
   EXPECT_EQ(m.SelectedEntry()->name, "Zeta");
   m.SetFilter("");
   EXPECT_EQ(m.SelectedEntry()->name, "Zeta");
+}
+
+// A long paste into the filter: past the longest filter the keys cost nothing, and while
+// the filter grows each key tests only the names still shown, not every name again.
+TEST_F(BrowseModel, APasteIntoTheFilterCostsAsMuchAsItsFirstKeys) {
+  const std::string long_name = std::string(200, 'x') + ".ans";
+  dir_.MakeFile(long_name, "long");
+  ListModel m;
+  ASSERT_EQ(m.Open(dir_.path()).error, "");
+  const std::size_t entries = m.RowCount();
+  int changes = 0;
+  browse::ListView view(TRect(0, 0, 60, 10), m, [&changes] { ++changes; });
+  auto key = [&view](std::uint16_t code) {
+    TEvent e;
+    e.What = evKeyDown;
+    e.KeyDown.KeyCode = code;
+    view.HandleEvent(e);
+    return e.What == evNothing;
+  };
+  view.StartFilter();
+  const std::size_t tested_before = m.NamesTested();
+  for (int i = 0; i < 200'000; ++i) ASSERT_TRUE(key('x'));
+  EXPECT_EQ(m.Filter(), std::string(ListModel::kMaxFilter, 'x'));
+  EXPECT_EQ(m.RowCount(), 0u);
+  // The first key tests every name, the next ones C.txt and the long name, then the long name
+  // alone until it no longer holds the filter.
+  EXPECT_LE(m.NamesTested() - tested_before, entries + 2 + 200);
+  // The preview follows the selection three times: to C.txt, to the long name, to nothing.
+  EXPECT_EQ(changes, 3);
+
+  ASSERT_TRUE(key(kbBack));
+  EXPECT_EQ(m.Filter().size(), ListModel::kMaxFilter - 1);
+  ASSERT_TRUE(key(kbEsc));
+  EXPECT_EQ(m.Filter(), "");
+  EXPECT_EQ(m.RowCount(), entries);
+  EXPECT_FALSE(view.Filtering());
 }
 
 TEST_F(BrowseModel, MovesClampAtTheEndsAndTheViewFollowsTheSelection) {

@@ -3,10 +3,12 @@
 // the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "browse/browse_options.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-using browse::TCanvasView;
+using browse::CanvasView;
 using namespace std::chrono_literals;
 
 // A w x h canvas whose cell (x, y) holds character 'A' + (x + y) % 26 in attribute x % 256.
@@ -124,7 +126,7 @@ TEST(BrowseCanvasView, ScrollingStaysInsideThePicture) {
       {40, 10, 20, 20, 0, 0},  // smaller than the view: stays at the top-left
   };
   for (const Case& c : cases) {
-    TCanvasView view(TRect(0, 0, 80, 25));
+    CanvasView view(TRect(0, 0, 80, 25));
     view.SetCanvas(Numbered(c.w, c.h));
     view.ScrollTo(c.to_x, c.to_y);
     EXPECT_EQ(view.Delta, (TPoint{c.want_x, c.want_y})) << c.w << "x" << c.h;
@@ -149,9 +151,13 @@ TEST(BrowseFullView, PagerKeysMoveThroughAWideTallPicture) {
       {{kbCtrlRight, kbCtrlRight, kbCtrlRight}, {80, 0}},  // 160 columns: at most 80 across
       {{'l', 'l', 'h'}, {1, 0}},
       {{kbCtrlRight, kbHome}, {0, 0}},
+      {{'d', 'd'}, {0, 24}},  // half the 24 rows
+      {{'d', 'd', 'd', 'd', 'u'}, {0, 24}},
+      {{0x2106, 0x2106}, {0, 36}},  // Ctrl-F twice, stopped at the bottom
+      {{kbEnd, 0x3002}, {0, 13}},   // Ctrl-B
   };
   for (const Case& c : cases) {
-    browse::TFullView view(TRect(0, 0, 80, 25), Numbered(160, 60), "WIDE.BIN", {});
+    browse::FullView view(TRect(0, 0, 80, 25), Numbered(160, 60), "WIDE.BIN", {});
     for (std::uint16_t key : c.keys) EXPECT_TRUE(view.Key(key));
     EXPECT_EQ(view.Picture()->Delta, c.want) << "after " << c.keys.size() << " keys";
   }
@@ -161,8 +167,8 @@ TEST(BrowseFullView, IceFollowsThePictureAndTheKeyTogglesIt) {
   std::vector<bool> told;
   auto canvas = Numbered(80, 10);
   canvas->ice = true;
-  browse::TFullView view(TRect(0, 0, 80, 25), canvas, "ICE.ANS",
-                         [&told](bool on) { told.push_back(on); });
+  browse::FullView view(TRect(0, 0, 80, 25), canvas, "ICE.ANS",
+                        [&told](bool on) { told.push_back(on); });
   EXPECT_TRUE(view.Ice());
   EXPECT_TRUE(view.Key('i'));
   EXPECT_FALSE(view.Ice());
@@ -294,8 +300,8 @@ TEST(BrowsePlayback, TheWayToTheEndGoesInBoundedSteps) {
 
 TEST(BrowsePlayView, PaceKeysWalkTheRates) {
   FakeClock clock;
-  browse::TPlayView view(TRect(0, 0, 80, 25), Bytes("hello"), "HELLO.ANS", 9600, false, clock.Fn(),
-                         {});
+  browse::PlayView view(TRect(0, 0, 80, 25), Bytes("hello"), "HELLO.ANS", 9600, false, clock.Fn(),
+                        {});
   struct Case {
     std::uint16_t key;
     std::uint32_t baud;
@@ -411,13 +417,55 @@ TEST(BrowseInfoPanel, OtherFilesShowKindSizeAndWhy) {
   for (const std::string& l : lines) EXPECT_NE(l.rfind("Picture", 0), 0u) << l;
 }
 
-TEST(BrowseListColumns, FitTheWidth) {
-  for (int width : {20, 33, 40, 60, 78, 158, 300}) {
-    const browse::ListColumns c = browse::ListColumns::For(width);
-    const int used = 1 + c.name + 1 + c.size + (c.title > 0 ? 3 + c.title + c.author + c.group : 0);
-    EXPECT_LE(used, width + 1) << width;
-    EXPECT_GT(c.name, 0) << width;
-    EXPECT_EQ(c.title > 0, width >= 70) << width;
+// The name column as wide as the longest name in view, within a bound that leaves the SAUCE
+// columns their room; the rest goes to title, author and group.
+TEST(BrowseListColumns, NamesTakeWhatTheyNeedAndSauceTheRest) {
+  struct Case {
+    int width, longest;
+    browse::ListColumns want;  // name, size, title, author, group
+  };
+  const Case cases[] = {
+      {78, 12, {12, 8, 23, 14, 16}},   // 80 columns, 8.3 names
+      {78, 2, {4, 8, 27, 17, 17}},     // at least "Name"
+      {78, 60, {35, 8, 13, 8, 9}},     // a long name is cut, the SAUCE columns stay
+      {56, 12, {12, 8, 13, 8, 10}},    // beside an 82-column preview at 140 columns
+      {118, 12, {12, 8, 41, 26, 26}},  // 120 columns
+      {54, 12, {44, 8, 0, 0, 0}},      // too narrow for SAUCE: the name takes it all
+      {20, 5, {10, 8, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const browse::ListColumns got = browse::ListColumns::For(c.width, c.longest);
+    SCOPED_TRACE(std::to_string(c.width) + " wide, names of " + std::to_string(c.longest));
+    EXPECT_EQ(got.name, c.want.name);
+    EXPECT_EQ(got.size, c.want.size);
+    EXPECT_EQ(got.title, c.want.title);
+    EXPECT_EQ(got.author, c.want.author);
+    EXPECT_EQ(got.group, c.want.group);
+  }
+  for (int width = 1; width <= 300; ++width) {
+    for (int longest : {0, 12, 40, 255}) {
+      const browse::ListColumns c = browse::ListColumns::For(width, longest);
+      const int used =
+          1 + c.name + 1 + c.size + (c.title > 0 ? 3 + c.title + c.author + c.group : 0);
+      EXPECT_LE(used, std::max(width, 11)) << width << " " << longest;
+      EXPECT_GT(c.name, 0) << width;
+      if (c.title > 0) {
+        EXPECT_GE(c.title + c.author + c.group, browse::ListColumns::kMinSauce);
+      }
+    }
+  }
+}
+
+TEST(BrowseListColumns, TextTooLongForItsColumnEndsInTheCutMark) {
+  const std::tuple<std::string, int, std::string> cases[] = {
+      {"Bright Lagoon", 13, "Bright Lagoon"},
+      {"Bright Lagoon", 12, "Bright Lago\xAF"},
+      {"Bright Lagoon", 1, "\xAF"},
+      {"Bright Lagoon", 0, ""},
+      {"", 5, ""},
+  };
+  for (const auto& [text, width, want] : cases) {
+    EXPECT_EQ(browse::CutToWidth(text, width), want) << text << " in " << width;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -181,6 +182,39 @@ TEST(Utf8Writer, SendsOnlyWhatChanges) {
   EXPECT_EQ(Utf8Text(MakeCanvas(d), ColourDepth::kTrueColour),
             "\x1b[0;38;2;170;170;170;48;2;0;0;0maa\x1b[38;2;255;255;255mbb\x1b[48;2;0;0;170m  "
             "\x1b[0m\n");
+}
+
+// Cells' own 24-bit colours: exact in true colour, the nearest of 256 in 256 colours, the
+// attribute's in 16; a run of one colour sends it once, and a blank on a 24-bit colour other than
+// black is no trailing blank. A picture's own palette stands behind its attributes.
+TEST(Utf8Writer, CellsOwnColoursAtEveryDepth) {
+  Drawn d{"rgb", 5, {"abc  "}, {{0x07, 0x07, 0x07, 0x07, 0x07}}};
+  Canvas canvas = MakeCanvas(d);
+  canvas.SetRgb(0, 0, 0x123456, Canvas::kPaletteColour);
+  canvas.SetRgb(1, 0, 0x123456, Canvas::kPaletteColour);
+  canvas.SetRgb(3, 0, 0xFF0000, 0x102030);
+  const std::string n = std::to_string(Nearest256(0x123456));
+  const std::string bg = std::to_string(Nearest256(0x102030));
+  struct Case {
+    ColourDepth depth;
+    std::string text;
+  };
+  const Case cases[] = {
+      {ColourDepth::kTrueColour,
+       "\x1b[0;38;2;18;52;86;48;2;0;0;0mab\x1b[38;2;170;170;170mc\x1b[48;2;16;32;48m "
+       "\x1b[0m\n"},
+      {ColourDepth::k256,
+       "\x1b[0;38;5;" + n + ";48;5;16mab\x1b[38;5;248mc\x1b[48;5;" + bg + "m \x1b[0m\n"},
+      {ColourDepth::k16, "\x1b[0;37;40mabc\x1b[0m\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8Text(canvas, c.depth), c.text);
+
+  Canvas own = MakeCanvas({"palette", 2, {"xy"}, {{0x01, 0x10}}});
+  std::array<std::uint32_t, 16> palette = kVgaPalette;
+  palette[1] = 0x102030;
+  own.palette = palette;
+  EXPECT_EQ(Utf8Text(own, ColourDepth::kTrueColour),
+            "\x1b[0;38;2;16;32;48;48;2;0;0;0mx\x1b[38;2;0;0;0;48;2;16;32;48my\x1b[0m\n");
 }
 
 TEST(Utf8Writer, NearestOf256IsExactWhereThePaletteHasTheColour) {

@@ -391,5 +391,33 @@ TEST_F(FrameworkDraw, MessageBoxOnAnEightyByTwentyFiveScreen) {
   EXPECT_EQ(Chars(20, 7, 62, 8)[0], Repeat("░", 42));
 }
 
+// A picture row of cells "ABC" in attributes 1, 2, 3, seen through windows placed anywhere on
+// it: its own cells where it has them, blanks in the fill attribute elsewhere.
+TEST(FrameworkDrawBuffer, PictureRowFillsWhereTheRowHasNoCell) {
+  const std::vector<std::uint8_t> pairs = {'A', 1, 'B', 2, 'C', 3};
+  struct Case {
+    int col, width;
+    std::string chars, attrs;  // '.' a blank, attribute F the fill
+  };
+  const Case cases[] = {
+      {0, 5, "ABC..", "123FF"}, {1, 2, "BC", "23"},      {2, 3, "C..", "3FF"},
+      {3, 2, "..", "FF"},       {-2, 4, "..AB", "FF12"}, {-9, 3, "...", "FFF"},
+  };
+  for (const Case& c : cases) {
+    TDrawBuffer buf;
+    buf.MoveRow(pairs, c.col, c.width, 0x0F);
+    std::string chars, attrs;
+    for (int i = 0; i < c.width; ++i) {
+      chars += buf[i].ch == ' ' ? '.' : static_cast<char>(buf[i].ch);
+      attrs += buf[i].attr == 0x0F ? 'F' : static_cast<char>('0' + buf[i].attr);
+    }
+    EXPECT_EQ(chars, c.chars) << "col " << c.col;
+    EXPECT_EQ(attrs, c.attrs) << "col " << c.col;
+  }
+  TDrawBuffer empty;
+  empty.MoveRow({}, 0, 3, 0x0F);
+  EXPECT_EQ(empty[2], (console::Cell{' ', 0x0F}));
+}
+
 }  // namespace
 }  // namespace framework_test
