@@ -220,13 +220,13 @@ void BM_BrowseBurstOfDowns(benchmark::State& state) {
     Browser b(80, 25, pack);
     b.WaitForText("ART000", std::chrono::seconds(10));
     b.Send("\x1b[B");
-    if (!b.ok() || !b.WaitForPreview(0, std::chrono::seconds(10))) {
-      state.SkipWithError("no preview");
+    if (!b.ok() || !b.WaitForPreview(0, std::chrono::seconds(60))) {
+      state.SkipWithError("no first preview");
       break;
     }
     const auto sent = Clock::now();
     b.Send(downs);
-    if (!b.WaitForPreview(kEntries - 1, std::chrono::seconds(60))) {
+    if (!b.WaitForPreview(kEntries - 1, std::chrono::seconds(300))) {
       state.SkipWithError("no preview");
       break;
     }
@@ -238,7 +238,7 @@ BENCHMARK(BM_BrowseBurstOfDowns)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(3);
 
 // The context switches of a process's main thread so far (each sleep after a wake-up is one).
 long ContextSwitches(pid_t pid) {

@@ -1,17 +1,17 @@
 // Any bytes as an art file of a kind the first byte picks (ANSI at a width, text, BIN, XBin,
 // PCBoard, ArtWorx ADF, iCE Draw IDF, TundraDraw TND, or a name that says nothing): SAUCE is read
 // within the file, every loader keeps its canvas whole and within its most cells, with a font
-// and 24-bit colours that fit it, and the wide ANSI reader at 80 columns gives the engine's
-// picture.
+// and 24-bit colours that fit it, and the rasterizer draws whatever a loader gives.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formats/load.h"
+#include "formats/rasterizer.h"
 #include "formats/sauce.h"
-#include "formats/wide_ansi.h"
 
 namespace {
 
@@ -63,13 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!loaded.error.empty()) Check(loaded.canvas.height == 0);
   if (loaded.kind == formats::ArtKind::kOther) Check(!loaded.error.empty());
 
-  // The wide reader against the engine, whenever the engine read the picture.
-  if ((selector % kKinds == 0 || selector % kKinds == 1) && options.width == 80 &&
-      loaded.canvas.note.empty()) {
-    formats::Canvas wide;
-    Check(formats::LoadWideAnsi(bytes.first(split.content_size), 80, kMaxCells, wide));
-    Check(wide.width == loaded.canvas.width && wide.height == loaded.canvas.height);
-    Check(wide.cells == loaded.canvas.cells && wide.fill_attr == loaded.canvas.fill_attr);
+  const formats::Canvas& canvas = loaded.canvas;
+  // The first rows drawn, both ways (whole pictures would make each run slow).
+  const formats::Rasterizer raster(canvas, formats::FontFor(canvas));
+  const auto height = static_cast<std::size_t>(raster.CellHeight());
+  std::vector<std::uint8_t> packed(raster.PackedStride() * height);
+  std::vector<std::uint8_t> rgb(3 * raster.PixelWidth() * height);
+  for (int y = 0; y < canvas.height && y < 4; ++y) {
+    raster.PackedRows(y, packed);
+    raster.RgbRows(y, rgb);
   }
   return 0;
 }

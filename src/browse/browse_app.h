@@ -78,7 +78,7 @@ class BrowseApp : private BrowseScreen, public TApplication {
   static TDeskTop* InitDeskTop(TRect r);
 
   // How often idle looks for the workers' answers while they work.
-  static constexpr int kLoadPollMs = 10;
+  static constexpr int kLoadPollMs = 2;
 
  private:
   void Layout();

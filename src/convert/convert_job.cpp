@@ -52,13 +52,13 @@ bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
 }
 
 // The PNG image in memory, for a page that carries it.
-bool PngBytes(const formats::Canvas& canvas, const formats::Cp437Glyphs& glyphs,
+bool PngBytes(const formats::Canvas& canvas, const formats::Font* font,
               std::vector<std::uint8_t>& png, std::string& error) {
   char* data = nullptr;
   std::size_t size = 0;
   std::FILE* memory = ::open_memstream(&data, &size);
   if (memory == nullptr) return error = std::strerror(errno), false;
-  const bool ok = formats::WritePng(canvas, glyphs, memory, error);
+  const bool ok = formats::WritePng(canvas, font, memory, error);
   const bool closed = std::fclose(memory) == 0;
   if (ok && closed) png.assign(data, data + size);
   std::free(data);
@@ -68,8 +68,8 @@ bool PngBytes(const formats::Canvas& canvas, const formats::Cp437Glyphs& glyphs,
 
 }  // namespace
 
-bool ConvertFile(const std::string& name, const ConvertOptions& options,
-                 const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error) {
+bool ConvertFile(const std::string& name, const ConvertOptions& options, const formats::Font* font,
+                 std::FILE* out, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWhole(name, bytes, error)) return false;
   formats::LoadOptions load;
@@ -90,12 +90,12 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options,
       return WriteAll(formats::PlainText(canvas), out, error);
     case Target::kHtml: {
       std::vector<std::uint8_t> png;
-      if (!PngBytes(canvas, *glyphs, png, error)) return false;
+      if (!PngBytes(canvas, font, png, error)) return false;
       return WriteAll(formats::HtmlPage(canvas, loaded.sauce ? &*loaded.sauce : nullptr, png), out,
                       error);
     }
     case Target::kPng:
-      return formats::WritePng(canvas, *glyphs, out, error);
+      return formats::WritePng(canvas, font, out, error);
     case Target::kJson:
       if (!formats::WriteCanvasJson(canvas, out))
         return error = std::string("cannot write: ") + std::strerror(errno), false;

@@ -13,9 +13,10 @@ namespace convert {
 
 // false with why in error when the file could not be converted (out may hold part of it). A
 // name of "-" is standard input, here and below.
-// glyphs: needed for PNG and HTML (whose page carries the image) only.
-bool ConvertFile(const std::string& name, const ConvertOptions& options,
-                 const formats::Cp437Glyphs* glyphs, std::FILE* out, std::string& error);
+// font: drawn with in place of the built-in fonts (PNG, and HTML whose page carries the image), or
+// null.
+bool ConvertFile(const std::string& name, const ConvertOptions& options, const formats::Font* font,
+                 std::FILE* out, std::string& error);
 
 // The file's SAUCE fields as --info prints them; false with why in error when it cannot be read.
 bool FileInfo(const std::string& name, std::string& text, std::string& error);

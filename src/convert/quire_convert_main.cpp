@@ -72,7 +72,7 @@ struct Task {
 
 // A worker's side of one file: the conversion goes to a temporary name, renamed when whole.
 convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& options,
-                             const formats::Cp437Glyphs* glyphs) {
+                             const formats::Font* font) {
   convert::TaskOutcome outcome;
   std::FILE* out = stdout;
   if (!task.out.empty()) {
@@ -83,7 +83,7 @@ convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& op
       return {false, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno)};
     }
   }
-  outcome.ok = convert::ConvertFile(task.file, options, glyphs, out, outcome.error);
+  outcome.ok = convert::ConvertFile(task.file, options, font, out, outcome.error);
   if (out == stdout) {
     if (std::fflush(stdout) != 0 && outcome.ok)
       outcome = {false, std::string("cannot write: ") + std::strerror(errno)};
@@ -150,15 +150,15 @@ int main(int argc, char** argv) {
     Halt(1);
   }
 
-  std::optional<formats::Cp437Glyphs> glyphs;
-  // A page carries the picture's image.
+  // QUIRE_FONT's console fonts draw in place of the built-in ones; a page carries the picture's
+  // image.
+  std::optional<formats::Font> font;
   if (options.to == convert::Target::kPng || options.to == convert::Target::kHtml) {
     std::string error;
-    glyphs = formats::LoadCp437Glyphs(formats::DefaultFontList(), error);
-    if (!glyphs) {
+    font = formats::ReplacementFont(error);
+    if (!error.empty()) {
       WriteAll(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(error) +
-                                  " (the fonts come with the console-setup-linux package; "
-                                  "QUIRE_FONT names others, separated by ':')\n");
+                                  " (QUIRE_FONT names PSF fonts, separated by ':')\n");
       Halt(1);
     }
   }
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   convert::RunInWorkers(
       tasks.size(), std::min(jobs, tasks.size()),
-      [&](std::size_t i) { return RunTask(tasks[i], options, glyphs ? &*glyphs : nullptr); },
+      [&](std::size_t i) { return RunTask(tasks[i], options, font ? &*font : nullptr); },
       [&](std::size_t i, const convert::TaskOutcome& outcome) {
         if (!outcome.ok) {
           // A worker that ended on the file left its temporary output behind.

@@ -8,11 +8,6 @@
 
 #include "console/cp437.h"
 
-#ifndef QUIRE_FONT_PATH
-#define QUIRE_FONT_PATH \
-  "/usr/share/consolefonts/Uni2-VGA16.psf.gz:/usr/share/consolefonts/FullGreek-VGA16.psf.gz"
-#endif
-
 namespace formats {
 namespace {
 
@@ -59,7 +54,6 @@ std::optional<PsfFont> PsfFont::Parse(std::span<const std::uint8_t> b, std::stri
     has_table = (b[2] & 6) != 0;
     height = glyph_size = b[3];
     header = 4;
-    if (height != 16) return error = "not an 8x16 font", std::nullopt;
   } else if (b.size() >= 32 && Le32(b, 0) == 0x864AB572) {
     psf2 = true;
     header = Le32(b, 8);
@@ -67,17 +61,18 @@ std::optional<PsfFont> PsfFont::Parse(std::span<const std::uint8_t> b, std::stri
     count = Le32(b, 16);
     glyph_size = Le32(b, 20);
     height = Le32(b, 24);
-    if (height != 16 || Le32(b, 28) != 8 || glyph_size != 16)
-      return error = "not an 8x16 font", std::nullopt;
+    if (Le32(b, 28) != 8 || glyph_size != height)
+      return error = "not a font 8 pixels wide", std::nullopt;
   } else {
     return error = "not a PSF font", std::nullopt;
   }
-  if (!has_table) return error = "the font has no Unicode table", std::nullopt;
-  if (header > b.size() || count > (b.size() - header) / glyph_size)
+  if (height < 1 || height > 32) return error = "not a font 1 to 32 rows high", std::nullopt;
+  if (count == 0 || header > b.size() || count > (b.size() - header) / glyph_size)
     return error = "the font is cut short", std::nullopt;
-  font.glyphs_.resize(count);
-  for (std::size_t g = 0; g < count; ++g)
-    std::memcpy(font.glyphs_[g].data(), b.data() + header + g * glyph_size, 16);
+  font.height_ = static_cast<int>(height);
+  font.glyphs_.assign(b.begin() + static_cast<std::ptrdiff_t>(header),
+                      b.begin() + static_cast<std::ptrdiff_t>(header + count * glyph_size));
+  if (!has_table) return font;
   std::size_t i = header + count * glyph_size;
   for (std::size_t g = 0; g < count && i < b.size(); ++g) {
     bool in_sequence = false;  // code points after a sequence mark draw a combination: skipped
@@ -128,43 +123,54 @@ std::optional<PsfFont> PsfFont::Load(const std::string& path, std::string& error
   return Parse(bytes, error);
 }
 
-const GlyphRows* PsfFont::Find(char32_t code_point) const {
-  const auto it = index_.find(code_point);
-  return it == index_.end() ? nullptr : &glyphs_[it->second];
+std::span<const std::uint8_t> PsfFont::Glyph(std::size_t g) const {
+  const auto h = static_cast<std::size_t>(height_);
+  return {glyphs_.data() + g * h, h};
 }
 
-Cp437Glyphs Cp437GlyphsFrom(std::span<const PsfFont> fonts) {
-  Cp437Glyphs out;
+std::span<const std::uint8_t> PsfFont::Find(char32_t code_point) const {
+  const auto it = index_.find(code_point);
+  return it == index_.end() ? std::span<const std::uint8_t>() : Glyph(it->second);
+}
+
+Font Cp437Font(std::span<const PsfFont> fonts, std::string& missing) {
+  Font out;
+  out.name = "QUIRE_FONT";
+  out.height = fonts.empty() ? 16 : fonts.front().Height();
+  const auto height = static_cast<std::size_t>(out.height);
+  out.rows.assign(256 * height, 0);
   static constexpr char kHex[] = "0123456789abcdef";
   for (int code = 0; code < 256; ++code) {
     const auto b = static_cast<std::uint8_t>(code);
-    GlyphRows& rows = out.rows[b];
-    if (const auto drawn = VgaDrawnGlyph(b)) {
-      rows = *drawn;
-      continue;
-    }
     const char32_t cp = console::Cp437CodePoint(b);
     if (cp == U' ') continue;  // all blank
-    const GlyphRows* found = nullptr;
-    for (const char32_t want : {cp, Alternative(cp)}) {
-      if (want == 0) continue;
-      for (const PsfFont& font : fonts)
-        if ((found = font.Find(want)) != nullptr) break;
-      if (found != nullptr) break;
+    std::span<const std::uint8_t> found;
+    for (const PsfFont& font : fonts) {
+      if (static_cast<std::size_t>(font.Height()) != height) continue;
+      if (!font.HasTable()) {
+        if (b < font.Count()) found = font.Glyph(b);
+      } else {
+        for (const char32_t want : {cp, Alternative(cp)}) {
+          if (want == 0) continue;
+          found = font.Find(want);
+          if (!found.empty()) break;
+        }
+      }
+      if (!found.empty()) break;
     }
-    if (found != nullptr) {
-      rows = *found;
+    if (!found.empty()) {
+      std::memcpy(out.rows.data() + b * height, found.data(), height);
     } else {
-      if (!out.missing.empty()) out.missing += ' ';
-      out.missing += "0x";
-      out.missing += kHex[b >> 4];
-      out.missing += kHex[b & 15];
+      if (!missing.empty()) missing += ' ';
+      missing += "0x";
+      missing += kHex[b >> 4];
+      missing += kHex[b & 15];
     }
   }
   return out;
 }
 
-std::optional<Cp437Glyphs> LoadCp437Glyphs(std::string_view list, std::string& error) {
+std::optional<Font> LoadFontList(std::string_view list, std::string& error) {
   std::vector<PsfFont> fonts;
   while (!list.empty()) {
     const std::size_t colon = list.find(':');
@@ -180,12 +186,14 @@ std::optional<Cp437Glyphs> LoadCp437Glyphs(std::string_view list, std::string& e
     fonts.push_back(std::move(*font));
   }
   if (fonts.empty()) return error = "no font named", std::nullopt;
-  return Cp437GlyphsFrom(fonts);
+  std::string missing;
+  return Cp437Font(fonts, missing);
 }
 
-std::string DefaultFontList() {
+std::optional<Font> ReplacementFont(std::string& error) {
   const char* env = std::getenv("QUIRE_FONT");
-  return env != nullptr && *env != '\0' ? env : QUIRE_FONT_PATH;
+  if (env == nullptr || *env == '\0') return std::nullopt;
+  return LoadFontList(env, error);
 }
 
 }  // namespace formats

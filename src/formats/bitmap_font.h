@@ -1,9 +1,8 @@
-// The glyphs of the 256 code page 437 cells for a picture: drawn here where a VGA must be matched
-// exactly (vga_glyphs.h), the rest from 8x16 PSF console fonts with a Unicode table (PSF 1 or 2,
-// gzip-compressed or not), read at run time from where a Debian package installs them.
+// Fonts read from PSF console font files (PSF 1 or 2, gzip-compressed or not), to draw pictures
+// with in place of the built-in fonts: QUIRE_FONT names them. A font with a Unicode table gives
+// each code page 437 cell the glyph of its code point; one without gives glyphs by position.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,37 +11,40 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/vga_glyphs.h"
+#include "formats/font.h"
 
 namespace formats {
 
 class PsfFont {
  public:
   // Reads a font from its bytes (already decompressed); nullopt with why in error when it is not
-  // an 8x16 PSF font with a Unicode table.
+  // a PSF font of glyphs 8 pixels wide and 1 to 32 rows high.
   static std::optional<PsfFont> Parse(std::span<const std::uint8_t> bytes, std::string& error);
   // Reads a font file, gzip-compressed or not.
   static std::optional<PsfFont> Load(const std::string& path, std::string& error);
 
-  // The glyph drawn for a code point, or null.
-  const GlyphRows* Find(char32_t code_point) const;
+  int Height() const { return height_; }
+  bool HasTable() const { return !index_.empty(); }
+  std::size_t Count() const { return glyphs_.size() / static_cast<std::size_t>(height_); }
+  // Glyph g's rows.
+  std::span<const std::uint8_t> Glyph(std::size_t g) const;
+  // The glyph drawn for a code point, or an empty span.
+  std::span<const std::uint8_t> Find(char32_t code_point) const;
 
  private:
-  std::vector<GlyphRows> glyphs_;
+  int height_ = 16;
+  std::vector<std::uint8_t> glyphs_;
   std::unordered_map<char32_t, std::size_t> index_;
 };
 
-struct Cp437Glyphs {
-  std::array<GlyphRows, 256> rows{};
-  std::string missing;  // the codes no font had, as hex, drawn blank
-};
+// A 256-glyph font for code page 437 from fonts, each tried in turn for a glyph the ones before
+// lack (all must be as high as the first). missing gets the codes none had, as hex, drawn blank.
+Font Cp437Font(std::span<const PsfFont> fonts, std::string& missing);
 
-// fonts: paths separated by ':', each tried in turn for a glyph the ones before lack.
-std::optional<Cp437Glyphs> LoadCp437Glyphs(std::string_view fonts, std::string& error);
-// The same from fonts already read (tests).
-Cp437Glyphs Cp437GlyphsFrom(std::span<const PsfFont> fonts);
-
-// The build's default font list, or $QUIRE_FONT when set.
-std::string DefaultFontList();
+// The font QUIRE_FONT names (paths separated by ':'), if it names one; nullopt with why in error
+// when a file cannot be used. Unset or empty: nullopt and no error.
+std::optional<Font> ReplacementFont(std::string& error);
+// The same for a list of paths given.
+std::optional<Font> LoadFontList(std::string_view paths, std::string& error);
 
 }  // namespace formats

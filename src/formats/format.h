@@ -24,6 +24,7 @@ struct LoadInput {
   const std::optional<SauceRecord>& sauce;
   int width = 0;  // columns asked for, else SAUCE's (at most 65535); 0 when neither says
   std::size_t max_cells = 1;  // at least 1
+  bool ice = false;           // asked for, else SAUCE's: the art reader's reverse video needs it
 };
 
 struct Format {
@@ -70,7 +71,7 @@ void ReadCells(std::span<const std::uint8_t> data, int width, std::size_t max_ce
 // The palette entry among the first count nearest to 0xRRGGBB.
 int NearestColour(std::uint32_t rgb, const std::array<std::uint32_t, 16>& palette, int count = 16);
 // ANSI as the art reading gives it, at width columns (PCBoard codes become ANSI first).
-void LoadAnsiBytes(std::span<const std::uint8_t> bytes, int width, std::size_t max_cells,
+void LoadAnsiBytes(std::span<const std::uint8_t> bytes, int width, std::size_t max_cells, bool ice,
                    Loaded& out);
 
 }  // namespace formats

@@ -97,7 +97,7 @@ std::vector<std::uint8_t> PcBoardToAnsi(std::span<const std::uint8_t> bytes, int
 
 void LoadPcBoard(const LoadInput& in, Loaded& out) {
   const int width = in.width > 0 ? in.width : kColumns;
-  LoadAnsiBytes(PcBoardToAnsi(in.bytes, width), width, in.max_cells, out);
+  LoadAnsiBytes(PcBoardToAnsi(in.bytes, width), width, in.max_cells, in.ice, out);
 }
 
 bool SauceSaysPcBoard(const SauceRecord& record) {

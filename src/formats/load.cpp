@@ -156,8 +156,11 @@ Loaded LoadArt(std::string_view name, std::span<const std::uint8_t> bytes,
   // A record's widths stop at 65535; so does a width asked for, which keeps its rows small.
   const int width =
       std::min(options.width > 0 ? options.width : (out.sauce ? out.sauce->Width() : 0), kMaxWidth);
+  const bool sauce_ice = out.sauce && out.sauce->Ice();
   const LoadInput in{bytes.first(split.content_size), out.sauce, width,
-                     std::max<std::size_t>(options.max_cells, 1)};
+                     std::max<std::size_t>(options.max_cells, 1), options.ice.value_or(sauce_ice)};
+  // The built-in font SAUCE names; a loader sets Canvas::font for a file's own.
+  if (out.sauce) out.canvas.font_name = out.sauce->font_name;
   if (const Format* format = FormatOf(out.kind))
     format->load(in, out);
   else
@@ -168,7 +171,6 @@ Loaded LoadArt(std::string_view name, std::span<const std::uint8_t> bytes,
     out.canvas.palette.reset();
   }
   // The file's own word on iCE (an XBin's non-blink flag) counts beside SAUCE's.
-  const bool sauce_ice = out.sauce && out.sauce->Ice();
   out.canvas.ice = options.ice.value_or(sauce_ice || out.canvas.ice);
   out.canvas.letter_spacing = out.sauce && out.sauce->LetterSpacing() == 9 ? 9 : 8;
   return out;

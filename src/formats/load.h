@@ -1,4 +1,4 @@
-// Loads any art file the packs hold into a Canvas: ANSI through the viewer's engine, plain text,
+// Loads any art file the packs hold into a Canvas: ANSI and plain text through the art reader,
 // BIN, XBin, PCBoard, ArtWorx ADF, iCE Draw IDF and TundraDraw TND by their own loaders. Bytes in,
 // picture out: no file or terminal is touched, so archives' entries load from memory.
 #pragma once

@@ -1,18 +1,19 @@
-// A Canvas as a PNG image through libpng: 8x16 pixels a cell (9x16 when the picture asks for
-// 9-pixel letter spacing, the line-drawing glyphs 0xC0-0xDF repeating their eighth column into
-// the ninth as a VGA does), a 16-colour palette image with the exact colours. Written a cell row
-// at a time, so memory stays a row's pixels whatever the picture's height.
+// A Canvas as a PNG image through libpng, drawn by the rasterizer: cells the font's size (9 pixels
+// wide with 9-pixel letter spacing). A 16-colour palette image with the exact colours, or an RGB
+// image when cells carry 24-bit colours. Written a cell row at a time, so memory stays a row's
+// pixels whatever the picture's height.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "formats/bitmap_font.h"
 #include "formats/canvas.h"
+#include "formats/font.h"
 
 namespace formats {
 
-// false with why in error when the image could not be written whole.
-bool WritePng(const Canvas& canvas, const Cp437Glyphs& glyphs, std::FILE* out, std::string& error);
+// replacement: drawn with in place of the built-in fonts (QUIRE_FONT), or null. false with why in
+// error when the image could not be written whole.
+bool WritePng(const Canvas& canvas, const Font* replacement, std::FILE* out, std::string& error);
 
 }  // namespace formats

@@ -16,22 +16,13 @@ TEST(ConvertTerm, TheBarCountsEveryFileAndAFailureShowsOnItsOwnLine) {
   std::vector<std::string> files;
   for (int i = 0; i < 6; ++i)
     files.push_back(dir.Write("f" + std::to_string(i) + ".ans", "art").string());
-  // Rows past a memory ceiling of 1 MiB: the engine ends its worker with run-time error 203.
-  std::string tall;
-  for (int i = 0; i < 4000; ++i) tall += "\x1b[78Cx\r\n";
-  files.insert(files.begin() + 3, dir.Write("tall.ans", tall).string());
+  // A PNG image among the art: it fails with the reason, the others convert.
+  files.insert(files.begin() + 3,
+               dir.Write("picture.png", std::string("\x89PNG\r\n\x1a\n", 8)).string());
 
   RunOptions options;
-  options.argv = {"/bin/sh",
-                  "-c",
-                  "QUIRE_MEMORY_CEILING=1 exec \"$0\" \"$@\"",
-                  QUIRE_CONVERT,
-                  "--to",
-                  "txt",
-                  "-j",
-                  "2",
-                  "-o",
-                  (dir.path() / "out").string()};
+  options.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\"",         QUIRE_CONVERT, "--to", "txt", "-j",
+                  "2",       "-o", (dir.path() / "out").string()};
   options.argv.insert(options.argv.end(), files.begin(), files.end());
   options.cols = 132;
   options.screen = "$ quire-convert\r\n";
@@ -47,8 +38,8 @@ TEST(ConvertTerm, TheBarCountsEveryFileAndAFailureShowsOnItsOwnLine) {
   EXPECT_NE(r.output.find("\r[" + std::string(40, '#') + "] 7/7\r\x1b[K"), std::string::npos);
   EXPECT_EQ(r.output.substr(r.output.size() - 4), "\r\x1b[K");
 
-  const std::string failed =
-      "quire-convert: " + (dir.path() / "tall.ans").string() + ": failed with run-time error 203";
+  const std::string failed = "quire-convert: " + (dir.path() / "picture.png").string() +
+                             ": PNG image, 8 bytes: not a picture of text cells";
   const auto at = r.screen->Find(failed);
   ASSERT_TRUE(at) << r.screen->Dump();
   const int row = at->second;

@@ -1,8 +1,6 @@
 // The browser's keys never wait for loading: previews load on a worker after the keys typed so
 // far are handled, a burst of moves loads only where it ends, Esc is answered while a huge entry
 // loads, and what a selection left behind loads is never shown. Driven by the scripted terminal.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "../unit/platform_temp_dir.h"
+#include "archive_fixture.h"
 #include "browse/browse_app.h"
 #include "browse/list_model.h"
 #include "browse_app_fixture.h"
@@ -28,26 +27,6 @@ using framework_test::LoadingDriver;
 // A few lines of ANSI that say `text` in bright green.
 std::string Art(const std::string& text) {
   return "\x1b[1;32m" + text + "\x1b[0m\r\n";
-}
-
-// A zip holding one entry.
-std::string ZipOf(const std::string& name, const std::string& bytes) {
-  std::vector<char> buffer(bytes.size() / 50 + (1 << 16));
-  std::size_t used = 0;
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  archive_entry* e = archive_entry_new();
-  archive_entry_set_pathname(e, name.c_str());
-  archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
-  archive_entry_set_filetype(e, AE_IFREG);
-  archive_entry_set_perm(e, 0644);
-  archive_write_header(a, e);
-  archive_write_data(a, bytes.data(), bytes.size());
-  archive_entry_free(e);
-  archive_write_close(a);
-  archive_write_free(a);
-  return std::string(buffer.data(), used);
 }
 
 std::string ScreenText(const FakeDriver& d) {
@@ -142,7 +121,8 @@ class BrowseHugeEntry : public BrowseLoading {
     std::string huge;
     const std::string unit = "\x1b[1;31mA\x1b[0;44mB";
     while (huge.size() < (40u << 20)) huge += unit;
-    dir_.MakeFile("a.zip", ZipOf("HUGE.ANS", huge));
+    const std::vector<std::uint8_t> zip = MakePack(PackFormat::kZip, {{"HUGE.ANS", huge}});
+    dir_.MakeFile("a.zip", std::string(zip.begin(), zip.end()));
     dir_.MakeFile("b.ans", Art("small and quick"));
   }
 };

@@ -1,5 +1,6 @@
-// The PNG decoded back must give each cell's colours in its glyph's shape, the VGA's block and
-// line glyphs pixel for pixel, the ninth column of 9-pixel cells, and the glyphs a font gives.
+// The rasterizer through the PNG decoded back: each cell's colours in its glyph's shape, the
+// VGA's block and line glyphs pixel for pixel, the ninth column of 9-pixel cells, the font a
+// picture names or carries (512 glyphs too), its palette and its 24-bit colours.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,14 +10,16 @@
 #include <vector>
 
 #include "canvas_fixture.h"
-#include "formats/bitmap_font.h"
+#include "formats/builtin_fonts.h"
 #include "formats/png_writer.h"
+#include "formats/rasterizer.h"
 
 namespace formats {
 namespace {
 
 struct Image {
   int width = 0, height = 0;
+  int colour_type = -1;  // as the PNG's header says: 2 RGB, 3 palette
   std::vector<std::uint8_t> rgb;
   std::uint32_t At(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
@@ -24,16 +27,17 @@ struct Image {
   }
 };
 
-Image Encode(const Canvas& canvas, const Cp437Glyphs& glyphs) {
+Image Encode(const Canvas& canvas, const Font* replacement = nullptr) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
   std::string error;
-  EXPECT_TRUE(WritePng(canvas, glyphs, file.get(), error)) << error;
+  EXPECT_TRUE(WritePng(canvas, replacement, file.get(), error)) << error;
   std::vector<std::uint8_t> bytes;
   std::rewind(file.get());
   for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   Image out;
+  if (bytes.size() > 25) out.colour_type = bytes[25];
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     ADD_FAILURE() << "not a PNG: " << image.message;
     return out;
@@ -46,71 +50,18 @@ Image Encode(const Canvas& canvas, const Cp437Glyphs& glyphs) {
   return out;
 }
 
-// A font of our own: 'A' as a box outline, '<' as a diagonal, so their shapes are known here.
-constexpr GlyphRows kGlyphA = {0x00, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x42, 0x7E,
-                               0x42, 0x42, 0x42, 0x42, 0x42, 0x00, 0x00, 0x01};
-constexpr GlyphRows kGlyphLess = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01,
-                                  0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-
-std::vector<std::uint8_t> Psf1(const std::vector<std::pair<char32_t, GlyphRows>>& glyphs) {
-  std::vector<std::uint8_t> b = {0x36, 0x04, 0x02, 16};  // 256 glyphs with a Unicode table
-  std::vector<std::uint8_t> table;
-  for (std::size_t g = 0; g < 256; ++g) {
-    GlyphRows rows{};
-    if (g < glyphs.size()) {
-      rows = glyphs[g].second;
-      table.push_back(static_cast<std::uint8_t>(glyphs[g].first));
-      table.push_back(static_cast<std::uint8_t>(glyphs[g].first >> 8));
-    }
-    b.insert(b.end(), rows.begin(), rows.end());
-    table.push_back(0xFF);
-    table.push_back(0xFF);
-  }
-  b.insert(b.end(), table.begin(), table.end());
-  return b;
-}
-
-std::vector<std::uint8_t> Psf2(const std::vector<std::pair<std::string, GlyphRows>>& glyphs) {
-  std::vector<std::uint8_t> b;
-  auto le32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  le32(0x864AB572);
-  le32(0);
-  le32(32);
-  le32(1);
-  le32(static_cast<std::uint32_t>(glyphs.size()));
-  le32(16);
-  le32(16);
-  le32(8);
-  for (const auto& g : glyphs) b.insert(b.end(), g.second.begin(), g.second.end());
-  for (const auto& g : glyphs) {
-    b.insert(b.end(), g.first.begin(), g.first.end());
-    b.push_back(0xFF);
-  }
-  return b;
-}
-
-Cp437Glyphs TestGlyphs() {
-  std::string error;
-  auto font = PsfFont::Parse(Psf1({{U'A', kGlyphA}, {U'<', kGlyphLess}}), error);
-  EXPECT_TRUE(font) << error;
-  std::vector<PsfFont> fonts;
-  if (font) fonts.push_back(std::move(*font));
-  return Cp437GlyphsFrom(fonts);
-}
-
 // Every cell is its foreground where its glyph is set and its background elsewhere.
 TEST(PngWriter, EveryCellHasItsColoursInItsGlyphsShape) {
-  const Cp437Glyphs glyphs = TestGlyphs();
+  const Font& font = BuiltinFont("");
   for (Drawn drawn : DrawnPictures()) {
     for (const int spacing : {8, 9}) {
       drawn.letter_spacing = spacing;
       SCOPED_TRACE(std::string(drawn.name) + " at " + std::to_string(spacing) + " pixels");
       const Canvas canvas = MakeCanvas(drawn);
-      const Image image = Encode(canvas, glyphs);
+      const Image image = Encode(canvas);
       ASSERT_EQ(image.width, canvas.width * spacing);
       ASSERT_EQ(image.height, canvas.height * 16);
+      EXPECT_EQ(image.colour_type, 3);
       int wrong = 0;
       for (int y = 0; y < canvas.height && wrong < 5; ++y) {
         for (int x = 0; x < canvas.width && wrong < 5; ++x) {
@@ -119,7 +70,7 @@ TEST(PngWriter, EveryCellHasItsColoursInItsGlyphsShape) {
           const std::uint32_t bg = kVgaPalette[canvas.ice ? attr >> 4 : (attr >> 4) & 7];
           for (int r = 0; r < 16; ++r) {
             for (int px = 0; px < spacing; ++px) {
-              const unsigned bits = glyphs.rows[ch][static_cast<std::size_t>(r)];
+              const unsigned bits = font.Glyph(ch)[static_cast<std::size_t>(r)];
               const bool line_glyph = ch >= 0xC0 && ch <= 0xDF;
               const bool on = px < 8 ? (bits >> (7 - px)) & 1 : line_glyph && (bits & 1);
               const std::uint32_t got = image.At(x * spacing + px, y * 16 + r);
@@ -134,7 +85,7 @@ TEST(PngWriter, EveryCellHasItsColoursInItsGlyphsShape) {
   }
 }
 
-// The glyphs as a VGA draws them, written out here pixel for pixel ('#' foreground).
+// Glyphs of the VGA's ROM font, written out here pixel for pixel ('#' foreground).
 struct ExactGlyph {
   std::uint8_t code;
   const char* rows[16];
@@ -181,12 +132,12 @@ const ExactGlyph kExact[] = {
       "...##...", "...##...", "...##...", "...##...", "...##...", "...##...", "...##...",
       "...##...", "...##..."}},
     {0xC9,
-     {"........", "........", "........", "........", "........", "........", "..######",
-      "..##....", "..##.###", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.",
+     {"........", "........", "........", "........", "........", "..######", "..##....",
+      "..##.###", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.",
       "..##.##.", "..##.##."}},
     {0xCE,
-     {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "####.###",
-      "........", "####.###", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.",
+     {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "####.###", "........",
+      "####.###", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.",
       "..##.##.", "..##.##."}},
     {0xC5,
      {"...##...", "...##...", "...##...", "...##...", "...##...", "...##...", "...##...",
@@ -200,8 +151,7 @@ TEST(PngWriter, BlockAndLineGlyphsArePixelExact) {
     drawn.chars[0] += static_cast<char>(g.code);
     drawn.attrs[0].push_back(0x1E);  // yellow on blue
   }
-  // The fonts given do not matter for these: an empty one.
-  const Image image = Encode(MakeCanvas(drawn), Cp437GlyphsFrom({}));
+  const Image image = Encode(MakeCanvas(drawn));
   for (std::size_t i = 0; i < std::size(kExact); ++i) {
     for (int r = 0; r < 16; ++r) {
       std::string got;
@@ -219,13 +169,12 @@ TEST(PngWriter, NinthColumnRepeatsTheEighthForLineGlyphsOnly) {
     bool lit;
   };
   const Case cases[] = {{0xC4, 7, true},  {0xC4, 6, false}, {0xDB, 0, true},  {0xDF, 3, true},
-                        {0xDC, 3, false}, {0xCD, 6, true},  {0xB3, 0, false}, {0xB0, 0, false},
+                        {0xDC, 3, false}, {0xCD, 5, true},  {0xB3, 0, false}, {0xB0, 0, false},
                         {0xC0, 7, true},  {0xD9, 7, false}, {'A', 15, false}};
-  const Cp437Glyphs glyphs = TestGlyphs();
   for (const Case& c : cases) {
     Drawn drawn{"ninth", 1, {std::string(1, static_cast<char>(c.code))}, {{0x0F}}};
     drawn.letter_spacing = 9;
-    const Image image = Encode(MakeCanvas(drawn), glyphs);
+    const Image image = Encode(MakeCanvas(drawn));
     ASSERT_EQ(image.width, 9);
     EXPECT_EQ(image.At(8, c.row), c.lit ? 0xFFFFFFu : 0u) << "byte " << int{c.code};
   }
@@ -237,62 +186,111 @@ TEST(PngWriter, UsesThePicturesOwnPalette) {
   std::array<std::uint32_t, 16> palette{};
   for (std::size_t i = 0; i < 16; ++i) palette[i] = 0x010203 * static_cast<std::uint32_t>(i + 1);
   canvas.palette = palette;
-  const Image image = Encode(canvas, Cp437GlyphsFrom({}));
+  const Image image = Encode(canvas);
   EXPECT_EQ(image.At(0, 0), palette[1]);
   EXPECT_EQ(image.At(8, 0), palette[2]);
 }
 
-TEST(BitmapFont, ReadsBothPsfVersionsAndFallsBackFontByFont) {
-  std::string error;
-  auto first = PsfFont::Parse(Psf2({{"A", kGlyphA}, {"\xE2\x99\xA5", kGlyphLess}}), error);
-  ASSERT_TRUE(first) << error;
-  auto second = PsfFont::Parse(Psf1({{U'A', kGlyphLess}, {U'\u263A', kGlyphLess}}), error);
-  ASSERT_TRUE(second) << error;
-  std::vector<PsfFont> fonts;
-  fonts.push_back(std::move(*first));
-  fonts.push_back(std::move(*second));
-  const Cp437Glyphs glyphs = Cp437GlyphsFrom(fonts);
-  EXPECT_EQ(glyphs.rows['A'], kGlyphA);                       // the first font's
-  EXPECT_EQ(glyphs.rows[0x03], kGlyphLess);                   // heart, U+2665, from the first
-  EXPECT_EQ(glyphs.rows[0x01], kGlyphLess);                   // smiley, U+263A, only in the second
-  EXPECT_EQ(glyphs.rows[0xDB], *VgaDrawnGlyph(0xDB));         // drawn, whatever the fonts say
-  EXPECT_NE(glyphs.missing.find("0x42"), std::string::npos);  // 'B' is in neither
-  EXPECT_EQ(glyphs.missing.find("0x20"), std::string::npos);  // a blank needs no glyph
+// Row r of glyph g in a font of our own: the low byte of g plus r, inverted past 255.
+std::uint8_t CountingRow(int g, int r) {
+  return static_cast<std::uint8_t>(((g & 0xFF) + r) ^ (g >= 256 ? 0xFF : 0));
 }
 
-TEST(BitmapFont, RejectsWhatItCannotDraw) {
+std::shared_ptr<Font> CountingFont(int glyphs, int height) {
+  auto font = std::make_shared<Font>();
+  font->name = "test";
+  font->height = height;
+  font->glyph_count = glyphs;
+  for (int g = 0; g < glyphs; ++g)
+    for (int r = 0; r < height; ++r) font->rows.push_back(CountingRow(g, r));
+  return font;
+}
+
+// The pixel row r of cell x as '#' (colour on) and '.' (colour off), 8 pixels.
+std::string Bits(const Image& image, int x, int r, std::uint32_t on) {
+  std::string bits;
+  for (int px = 0; px < 8; ++px) bits += image.At(x * 8 + px, r) == on ? '#' : '.';
+  return bits;
+}
+
+std::string BitsOf(std::uint8_t value) {
+  std::string bits;
+  for (int px = 7; px >= 0; --px) bits += (value >> px) & 1 ? '#' : '.';
+  return bits;
+}
+
+TEST(Rasterizer, DrawsWithTheFontThePictureNamesOrCarries) {
   struct Case {
-    const char* name;
-    std::vector<std::uint8_t> bytes;
-    const char* error;
+    const char* what;
+    const char* font_name;
+    std::shared_ptr<Font> own;
+    int height;
   };
-  std::vector<std::uint8_t> no_table = Psf1({{U'A', kGlyphA}});
-  no_table[2] = 0;
-  std::vector<std::uint8_t> short_font = Psf1({{U'A', kGlyphA}});
-  short_font.resize(100);
-  std::vector<std::uint8_t> tall = Psf1({});
-  tall[3] = 14;
   const Case cases[] = {
-      {"not a font", {'h', 'e', 'l', 'l', 'o'}, "not a PSF font"},
-      {"no Unicode table", no_table, "the font has no Unicode table"},
-      {"cut short", short_font, "the font is cut short"},
-      {"8x14", tall, "not an 8x16 font"},
+      {"the default", "", nullptr, 16},
+      {"80x50", "IBM VGA50", nullptr, 8},
+      {"EGA", "IBM EGA", nullptr, 14},
+      {"an Amiga font", "Amiga Topaz 2+", nullptr, 16},
+      {"its own font wins over the name", "IBM VGA50", CountingFont(256, 12), 12},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(PsfFont::Parse(c.bytes, error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    SCOPED_TRACE(c.what);
+    Canvas canvas = MakeCanvas(Drawn{"font", 2, {"A\xB1", "\x01z"}, {{0x0F, 0x0F}, {0x0F, 0x0F}}});
+    canvas.font_name = c.font_name;
+    canvas.font = c.own;
+    const Font& font = FontFor(canvas);
+    EXPECT_EQ(&font, c.own ? c.own.get() : &BuiltinFont(c.font_name));
+    const Image image = Encode(canvas);
+    ASSERT_EQ(image.height, 2 * c.height);
+    for (int cell = 0; cell < 4; ++cell) {
+      const int x = cell % 2, y = cell / 2;
+      for (int r = 0; r < c.height; ++r)
+        EXPECT_EQ(Bits(image, x, y * c.height + r, 0xFFFFFF),
+                  BitsOf(font.Glyph(canvas.Char(x, y))[static_cast<std::size_t>(r)]))
+            << "cell " << cell << " row " << r;
+    }
   }
-  std::string error;
-  EXPECT_FALSE(LoadCp437Glyphs("/nonexistent/font.psf.gz", error));
-  EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos) << error;
 }
 
-TEST(BitmapFont, TheInstalledFontsHaveEveryGlyph) {
-  std::string error;
-  const auto glyphs = LoadCp437Glyphs(DefaultFontList(), error);
-  ASSERT_TRUE(glyphs) << error;
-  EXPECT_EQ(glyphs->missing, "");
+TEST(Rasterizer, AReplacementFontDrawsInPlaceOfTheBuiltInOnesOnly) {
+  const auto replacement = CountingFont(256, 10);
+  Canvas canvas = MakeCanvas(Drawn{"one", 1, {"A"}, {{0x07}}});
+  canvas.font_name = "IBM VGA50";
+  EXPECT_EQ(&FontFor(canvas, replacement.get()), replacement.get());
+  EXPECT_EQ(Encode(canvas, replacement.get()).height, 10);
+  canvas.font = CountingFont(256, 6);
+  EXPECT_EQ(&FontFor(canvas, replacement.get()), canvas.font.get());
+}
+
+// With 512 glyphs, attribute bit 3 picks the second 256 and the foreground has 8 colours.
+TEST(Rasterizer, AFiveHundredTwelveGlyphFont) {
+  Canvas canvas = MakeCanvas(Drawn{"512", 2, {"\x10\x10"}, {{0x1A, 0x12}}});
+  canvas.font = CountingFont(512, 4);
+  const Image image = Encode(canvas);
+  ASSERT_EQ(image.height, 4);
+  const std::uint32_t green = kVgaPalette[2];
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(Bits(image, 0, r, green), BitsOf(CountingRow(0x110, r))) << r;
+    EXPECT_EQ(Bits(image, 1, r, green), BitsOf(CountingRow(0x10, r))) << r;
+  }
+  EXPECT_EQ(image.At(8, 0), kVgaPalette[1]);  // glyph 0x10's first pixel is off: the background
+}
+
+TEST(Rasterizer, TwentyFourBitColoursMakeAnRgbImage) {
+  Canvas canvas = MakeCanvas(Drawn{"rgb", 3, {"\xDB\xDB "}, {{0x1F, 0x1F, 0x1F}}});
+  canvas.SetRgb(0, 0, 0x123456, Canvas::kPaletteColour);
+  canvas.SetRgb(2, 0, Canvas::kPaletteColour, 0xABCDEF);
+  const Image image = Encode(canvas);
+  EXPECT_EQ(image.colour_type, 2);
+  EXPECT_EQ(image.At(0, 0), 0x123456u);
+  EXPECT_EQ(image.At(8, 0), kVgaPalette[15]);  // a cell without: the attribute's colours
+  EXPECT_EQ(image.At(16, 0), 0xABCDEFu);
+  // The same through the packed rows: the attribute's colours.
+  const Rasterizer raster(canvas, FontFor(canvas));
+  std::vector<std::uint8_t> packed(raster.PackedStride() * 16);
+  raster.PackedRows(0, packed);
+  EXPECT_EQ(packed[0], 0xFF);
+  EXPECT_EQ(packed[8], 0x11);
 }
 
 }  // namespace

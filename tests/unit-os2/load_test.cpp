@@ -1,16 +1,13 @@
-// The art loaders: ANSI and text as the viewer's engine loads them (cut to the SAUCE width, or
-// read by the wide reader past 80 columns), BIN, XBin and PCBoard against small pictures drawn
-// here, and the kinds a file's name and bytes give.
+// The art loaders: ANSI and text through the art reader at the SAUCE width, BIN, XBin and
+// PCBoard against small pictures drawn here, and the kinds a file's name and bytes give.
 #include "formats/load.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <random>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "../unit/picture_fixture.h"
-#include "formats/wide_ansi.h"
 #include "formats_fixture.h"
 
 namespace {
@@ -27,25 +24,6 @@ std::string CanvasRow(const Canvas& c, int y) {
     row += static_cast<char>(c.Attr(x, y));
   }
   return row;
-}
-
-// The engine's picture as a canvas of the given width: each row cut or padded in the fill
-// attribute.
-std::vector<std::string> EngineRows(std::string_view bytes, int width) {
-  auto f = Loaded(bytes);
-  std::vector<std::string> rows;
-  for (const std::string& text : AllRows(f->picture)) {
-    std::string row = text.substr(0, std::min<std::size_t>(text.size(), 2 * width));
-    row += Blanks(width - row.size() / 2, f->picture.FillAttr);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-std::vector<std::string> CanvasRows(const Canvas& c) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < c.height; ++y) rows.push_back(CanvasRow(c, y));
-  return rows;
 }
 
 formats::LoadOptions WithWidth(int width) {
@@ -70,79 +48,33 @@ formats::Loaded Load(std::string_view name, const Bytes& bytes, formats::LoadOpt
   return LoadArt(name, bytes, o);
 }
 
-std::string ReadGolden(const char* name) {
-  std::ifstream in(std::string(QUIRE_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The rows' characters, blanks right of the last trimmed.
+std::vector<std::string> Picture(const Canvas& c) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < c.height; ++y) {
+    std::string row;
+    for (int x = 0; x < c.width; ++x) row += static_cast<char>(c.Char(x, y));
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
-// Pictures that exercise every honoured sequence and the engine's odd corners.
-const char* const kAnsiPictures[] = {
-    "",
-    "plain text\r\nsecond row\n\nfourth\r\r\n",
-    "\x1b[1;31mred\x1b[0;44m on blue \x1b[7mreversed\x1b[5;33mblink\x1b[m",
-    "\x1b[44m\x1b[2Jcleared in blue\x1b[5;10Hat 10,5\x1b[2A up\x1b[3B down\x1b[4D\x1b[7Cx",
-    "\x1b[s\x1b[10;70Hsaved\x1b[uback\x1b[99;99Hcorner\x1b[99Cwrap",
-    "tab\there\tand\there, then erase\x1b[8D\x1b[K.\x0c after form feed",
-    "\x1b[12;1H12345678901234567890123456789012345678901234567890123456789012345678901234567890"
-    "wrapped\x1b[1;1Hover",
-    "\x1b[31\r\nm sequence across a line end \x1b[?7h\x1b[1;2;3z broken \x1b(Bx \x1b",
-    "before the mark\x1a\x1b[2Jafter it",
-    "\x1b[4294967295B\x1b[2147483648D\x1b[0;0H\x1b[;5H\x1b[65537C",
-};
-
-TEST(LoadAnsi, Gives80ColumnsOfTheEnginesPicture) {
-  for (const char* picture : kAnsiPictures) {
-    const auto loaded = Load("x.ans", ToBytes(picture));
-    SCOPED_TRACE(testing::PrintToString(picture));
-    EXPECT_EQ(loaded.kind, ArtKind::kAnsi);
-    EXPECT_TRUE(loaded.error.empty());
+// ANSI and text are read as art: bare line feeds and form feeds keep every row.
+TEST(LoadAnsi, AnsiAndTextAreReadAsArt) {
+  const std::string art = "\xC9\xCD\xBB Release\n\n\xBA\t\xBA\fx\r\n";
+  for (const char* name :
+       {"FILE_ID.DIZ", "group.nfo", "readme.TXT", "logo.asc", "a.ans", "NONAME"}) {
+    const auto loaded = Load(name, ToBytes(art));
+    EXPECT_TRUE(loaded.error.empty()) << name;
     EXPECT_EQ(loaded.canvas.width, 80);
-    EXPECT_EQ(CanvasRows(loaded.canvas), EngineRows(picture, 80));
+    EXPECT_EQ(Picture(loaded.canvas),
+              (std::vector<std::string>{"\xC9\xCD\xBB Release", "", "\xBA        \xBA\fx"}))
+        << name;
   }
 }
 
-TEST(LoadAnsi, TheWideReaderAt80ColumnsIsTheEngine) {
-  std::vector<std::string> pictures(std::begin(kAnsiPictures), std::end(kAnsiPictures));
-  for (const char* golden : {"colours.ans", "wrap.ans", "cursor.ans", "broken.ans"})
-    pictures.push_back(ReadGolden(golden));
-  for (const std::string& picture : pictures) {
-    SCOPED_TRACE(testing::PrintToString(picture.substr(0, 40)));
-    Canvas canvas;
-    ASSERT_TRUE(formats::LoadWideAnsi(ToBytes(picture), 80, 1 << 20, canvas));
-    EXPECT_EQ(CanvasRows(canvas), EngineRows(picture, 80));
-    auto f = Loaded(picture);
-    EXPECT_EQ(canvas.fill_attr, f->picture.FillAttr);
-  }
-}
-
-TEST(LoadAnsi, TheWideReaderAt80ColumnsIsTheEngineOnRandomArt) {
-  const std::string pieces[] = {
-      "\x1b", "[", "\x1b[", "0", "1", "7", "25", "99", ";", "m", "H", "A", "B", "C", "D", "J", "K",
-      "s", "u", "f", "x", "\r", "\n", "\t", "\f", "\xdb\xb1", "text", "\x1b[40C", "\x1b[1;33;44m",
-      "\x1b[2J", "\x1b[5A", "\x1b[12;40H", "\x1b[;5f", "\x1b[K", "\x1b[70000A", "\x1b[4294967297C",
-      ";;;", "\x1b[;;;1;;m", "\x1b[00000000000000000000000000044m", "\x1b[65566;65578m",
-      // 10^32 is a multiple of 2^32: this reads as 7.
-      "\x1b[" + std::string(40, '9') + std::string(30, '0') + "07A",
-      // Past the 255 bytes a sequence keeps.
-      "\x1b[" + std::string(300, '7') + ";5m"};
-  for (unsigned seed = 1; seed <= 30; ++seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 random(seed);
-    std::string bytes;
-    while (bytes.size() < 4000) {
-      bytes += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
-      if (std::uniform_int_distribution<int>(0, 5)(random) == 0)
-        bytes += std::string(std::uniform_int_distribution<std::size_t>(1, 90)(random), 'z');
-    }
-    Canvas canvas;
-    ASSERT_TRUE(formats::LoadWideAnsi(ToBytes(bytes), 80, 1 << 22, canvas));
-    EXPECT_EQ(CanvasRows(canvas), EngineRows(bytes, 80));
-  }
-}
-
-TEST(LoadAnsi, SauceWidthCutsTheEnginesPictureAndTheRecordIsNeverShown) {
+TEST(LoadAnsi, SauceWidthWrapsTheArtAndTheRecordIsNeverShown) {
   RecordFields f;
   f.tinfo[0] = 40;
   const std::string art = "\x1b[1;32m" + std::string(60, 'x') + "\r\nrow two";
@@ -153,7 +85,10 @@ TEST(LoadAnsi, SauceWidthCutsTheEnginesPictureAndTheRecordIsNeverShown) {
     const auto loaded = Load("forty.ans", file);
     ASSERT_TRUE(loaded.sauce);
     EXPECT_EQ(loaded.canvas.width, 40);
-    EXPECT_EQ(CanvasRows(loaded.canvas), EngineRows(art, 40)) << mark;
+    EXPECT_EQ(Picture(loaded.canvas),
+              (std::vector<std::string>{std::string(40, 'x'), std::string(20, 'x'), "row two"}))
+        << mark;
+    EXPECT_EQ(loaded.canvas.Attr(0, 1), 0x0A);
   }
 }
 
@@ -166,14 +101,13 @@ TEST(LoadAnsi, WiderThan80ColumnsKeepsLongRowsWhole) {
   const auto loaded = Load("wide.ans", file);
   const Canvas& c = loaded.canvas;
   ASSERT_EQ(c.width, 132);
-  for (int x = 1; x < 100; ++x) EXPECT_EQ(c.Char(x, 0), 'w');
+  for (int x = 0; x < 100; ++x) EXPECT_EQ(c.Char(x, 0), 'w');
   EXPECT_EQ(c.Char(119, 0), '!');
   EXPECT_EQ(c.Attr(119, 0), 0x0E);
-  // A forward move past the last column goes to the row's first column, as in the engine.
-  EXPECT_EQ(c.Char(0, 0), 'x');
-  // The last column's character wraps the cursor: one more row at the end.
+  // A forward move stops at the width; the next character wraps.
+  EXPECT_EQ(c.Char(0, 1), 'x');
   EXPECT_EQ(c.Char(131, 0), 'z');
-  EXPECT_EQ(c.height, 4);
+  EXPECT_EQ(c.height, 2);
 }
 
 TEST(LoadAnsi, OptionsWidthOverridesSauce) {
@@ -188,26 +122,33 @@ TEST(LoadAnsi, OptionsWidthOverridesSauce) {
   EXPECT_EQ(Load("a.bin", ToBytes("z\x07"), WithWidth(1 << 30)).canvas.width, 65535);
 }
 
-TEST(LoadAnsi, PlainTextIsTheEnginesPicture) {
-  const std::string text = "\xC9\xCD\xBB Release info\r\n\xBA\t\xBA\r\n\r\n";
-  for (const char* name : {"FILE_ID.DIZ", "group.nfo", "readme.TXT", "logo.asc"}) {
-    const auto loaded = Load(name, ToBytes(text));
-    EXPECT_EQ(loaded.kind, ArtKind::kText) << name;
-    EXPECT_EQ(CanvasRows(loaded.canvas), EngineRows(text, 80)) << name;
-  }
+// SAUCE's font name and iCE flag reach the picture: the font it is drawn with, and reverse video
+// as the reference colours it with iCE.
+TEST(LoadAnsi, SauceFontNameAndIce) {
+  RecordFields f;
+  f.font = "IBM VGA50";
+  f.flags = 0x01;
+  const auto loaded = Load("a.ans", Concat({ToBytes("\x1b[5;7mX"), Record(f)}));
+  EXPECT_EQ(loaded.canvas.font_name, "IBM VGA50");
+  EXPECT_TRUE(loaded.canvas.ice);
+  EXPECT_EQ(loaded.canvas.Attr(0, 0), 0x78);
+  const auto blinking = Load("a.ans", Concat({ToBytes("\x1b[5;7mX"), Record(f)}), WithIce(false));
+  EXPECT_FALSE(blinking.canvas.ice);
+  EXPECT_EQ(blinking.canvas.Attr(0, 0), 0xF0);
+  EXPECT_EQ(Load("a.ans", ToBytes("X")).canvas.font_name, "");
 }
 
-TEST(LoadAnsi, AHugeCursorUpIsCutInsteadOfEndingTheProgram) {
-  // Up by a count that reads as negative: the engine would go down two thousand million rows.
+TEST(LoadAnsi, AHugeCursorMoveStaysWithinThePicture) {
   const auto loaded = Load("bomb.ans", ToBytes("top\x1b[2147483650Abottom"), WithMaxCells(8000));
-  EXPECT_EQ(loaded.canvas.width, 80);
-  EXPECT_EQ(loaded.canvas.height, 100);
-  EXPECT_EQ(CanvasRow(loaded.canvas, 0).substr(0, 6), Cells("top", 7));
-  EXPECT_NE(loaded.canvas.note.find("cut"), std::string::npos);
+  EXPECT_EQ(Picture(loaded.canvas), std::vector<std::string>{"topbottom"});
+  EXPECT_TRUE(loaded.canvas.note.empty());
+  const auto down = Load("bomb.ans", ToBytes("top\x1b[2147483650Bbottom"), WithMaxCells(8000));
+  // Down past the most cells: what is drawn there is cut, and the note says so.
+  EXPECT_EQ(Picture(down.canvas), std::vector<std::string>{"top"});
+  EXPECT_NE(down.canvas.note.find("cut"), std::string::npos);
 }
 
-// The rows down to the last the art drew a cell into, whatever room the picture keeps below for
-// its cursor; the engine and the wide reader agree.
+// A picture ends with the last row the art drew a cell into.
 TEST(LoadAnsi, DrawnRowsEndAtTheLastRowTheArtDrewInto) {
   struct Case {
     const char* art;
@@ -225,11 +166,11 @@ TEST(LoadAnsi, DrawnRowsEndAtTheLastRowTheArtDrewInto) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.art));
-    const auto engine = Load("x.ans", ToBytes(c.art));
-    EXPECT_EQ(engine.canvas.drawn_rows, c.drawn_rows);
-    EXPECT_GT(engine.canvas.height, c.drawn_rows);
-    const auto wide = Load("x.ans", ToBytes(c.art), WithWidth(132));
-    EXPECT_EQ(wide.canvas.drawn_rows, c.drawn_rows);
+    for (const int width : {80, 132}) {
+      const auto loaded = Load("x.ans", ToBytes(c.art), WithWidth(width));
+      EXPECT_EQ(loaded.canvas.drawn_rows, c.drawn_rows);
+      EXPECT_EQ(loaded.canvas.height, c.drawn_rows);
+    }
   }
   // Other formats draw every row they have.
   const auto bin = Load("x.bin", Bytes(160 * 2 * 3, 0x20));
@@ -238,7 +179,9 @@ TEST(LoadAnsi, DrawnRowsEndAtTheLastRowTheArtDrewInto) {
 }
 
 TEST(LoadAnsi, TallPicturesAreCutAtTheMostCells) {
-  const auto loaded = Load("tall.ans", ToBytes(std::string(1000, '\n')), WithMaxCells(80 * 50));
+  std::string tall;
+  for (int i = 0; i < 1000; ++i) tall += "x\n";
+  const auto loaded = Load("tall.ans", ToBytes(tall), WithMaxCells(80 * 50));
   EXPECT_EQ(loaded.canvas.height, 50);
   EXPECT_NE(loaded.canvas.note.find("cut at 50 rows"), std::string::npos);
 }
@@ -408,8 +351,8 @@ TEST(LoadPcBoard, ColourCodesClearAndPosition) {
   const auto loaded = Load("menu.pcb", ToBytes(text));
   EXPECT_EQ(loaded.kind, ArtKind::kPcBoard);
   const Canvas& c = loaded.canvas;
-  // The clear in yellow on red leaves only what follows it.
-  EXPECT_EQ(c.fill_attr, 0x4E);
+  // The clear leaves only what follows it.
+  EXPECT_EQ(c.height, 1);
   EXPECT_EQ(CanvasRow(c, 0).substr(0, 10), Cells("after", 0x4E));
 
   const std::string before = text.substr(0, text.find("@X4E"));

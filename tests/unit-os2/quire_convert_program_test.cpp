@@ -103,6 +103,8 @@ TEST(QuireConvert, DashIsStandardInput) {
   };
   const Case cases[] = {
       {{"--to", "txt", "-"}, kArt, "Red Blue blink\nnext\n", "", ""},
+      // Bare line feeds keep every line, the blank ones too.
+      {{"--to", "txt", "-"}, "A\n\nB\n", "A\n\nB\n", "", ""},
       {{"--colours", "16", "-"}, ice, "\x1b[0;37;101mX\x1b[0m\n", "", ""},
       {{"--to", "txt", "-o", dir.path() + "/one.txt", "-"}, "one\r\n", "", "one.txt", "one\n"},
       {{"--to", "txt", "-o", dir.path() + "/many", other, "-"},
@@ -156,43 +158,36 @@ TEST(QuireConvert, ManyFilesToADirectoryTheFailingOneNamedTheOthersWritten) {
   }
 }
 
-// A picture that ends the engine (here: its rows pass a memory ceiling of 1 MiB, a run-time error
-// 203 with its report) in the middle of a batch: named as failed, every other file converted by
-// the worker that takes over, no part-written output left behind.
-TEST(QuireConvert, APictureThatEndsItsWorkerFailsAloneInTheMiddleOfABatch) {
+// A picture the viewer's engine could not hold within a memory ceiling of 1 MiB (it would end
+// with run-time error 203) is art like any other to the converter, in every format: the batch
+// converts every file, the tall one whole.
+TEST(QuireConvert, APictureTallerThanTheEnginesCeilingConvertsWithTheBatch) {
   TempDir dir;
   std::string tall;
   for (int i = 0; i < 4000; ++i) tall += "\x1b[78Cx\r\n";  // 4000 rows of 79 cells
   std::vector<std::string> files;
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 4; ++i)
     files.push_back(dir.MakeFile("f" + std::to_string(i) + ".ans", "file " + std::to_string(i)));
-  files.insert(files.begin() + 4, dir.MakeFile("tall.ans", tall));
-  for (const char* jobs : {"1", "3"}) {
-    SCOPED_TRACE(std::string("-j ") + jobs);
-    const std::string out = dir.path() + "/out" + jobs;
-    std::vector<std::string> args = {"--to", "txt", "-j", jobs, "-o", out};
+  files.insert(files.begin() + 2, dir.MakeFile("tall.ans", tall));
+  for (const char* to : {"txt", "json", "png"}) {
+    SCOPED_TRACE(to);
+    const std::string out = dir.path() + "/out-" + to;
+    std::vector<std::string> args = {"--to", to, "-j", "2", "-o", out};
     args.insert(args.end(), files.begin(), files.end());
     const ProgramRun run = RunProgram(kConvert, args, "", {"QUIRE_MEMORY_CEILING=1"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("Found bug number 203"), std::string::npos) << run.err;
-    // The program's own lines name the one file; the engine's report comes before.
-    std::vector<std::string> named;
-    std::istringstream lines(run.err);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("quire-convert: ", 0) == 0) named.push_back(line);
-    EXPECT_EQ(named, (std::vector<std::string>{"quire-convert: " + dir.path() +
-                                               "/tall.ans: failed with run-time error 203"}))
-        << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(out))
       written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"f0.txt", "f1.txt", "f2.txt", "f3.txt", "f4.txt",
-                                                 "f5.txt", "f6.txt", "f7.txt"}));
-    for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(ReadFile(out + "/f" + std::to_string(i) + ".txt"),
-                "file " + std::to_string(i) + "\n");
+    const std::string ext = std::string(".") + to;
+    EXPECT_EQ(written, (std::vector<std::string>{"f0" + ext, "f1" + ext, "f2" + ext, "f3" + ext,
+                                                 "tall" + ext}));
   }
+  std::string rows;
+  for (int i = 0; i < 4000; ++i) rows += std::string(78, ' ') + "x\n";
+  EXPECT_EQ(ReadFile(dir.path() + "/out-txt/tall.txt"), rows);
 }
 
 TEST(QuireConvert, FilesOfTheSameNameGetNumberedOutputs) {

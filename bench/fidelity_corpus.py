@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""quire-convert's PNGs against the reference renderer's (ansilove -S), pixel for pixel.
+
+Converts every art file of ART_DIR both ways and prints how many pictures are identical, then
+each remaining difference with the cause it is put down to and the number of pieces. Causes are
+told by the difference itself (sizes, where the first differing cell lies) and by what the file
+holds there; see the README's table for which side is right.
+
+usage: bench/fidelity_corpus.py QUIRE_CONVERT ART_DIR [-j N] [-v] [--ansilove PATH]
+Art files are those files.tsv in ART_DIR marks as "art" when it has one, else every file.
+-v lists each differing file with its cause and first differing cell.
+"""
+import concurrent.futures
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+
+def art_files(root):
+    tsv = os.path.join(root, "files.tsv")
+    if os.path.exists(tsv):
+        with open(tsv, encoding="utf-8", errors="replace") as f:
+            rows = [line.rstrip("\n").split("\t") for line in f][1:]
+        return [os.path.join(root, r[0]) for r in rows if len(r) > 1 and r[1] == "art"]
+    return sorted(os.path.join(d, n) for d, _, ns in os.walk(root) for n in ns)
+
+
+def unfilter(kind, line, prev, bpp):
+    line = bytearray(line)
+    for x in range(len(line)):
+        a = line[x - bpp] if x >= bpp else 0
+        b = prev[x]
+        c = prev[x - bpp] if x >= bpp else 0
+        if kind == 1:
+            line[x] = (line[x] + a) & 255
+        elif kind == 2:
+            line[x] = (line[x] + b) & 255
+        elif kind == 3:
+            line[x] = (line[x] + ((a + b) >> 1)) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    return bytes(line)
+
+
+def read_png(path):
+    """(width, height, list of pixel rows as RGB bytes) of a non-interlaced PNG (palette of up
+    to 8 bits, or 8-bit RGB / grey)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, plte = 8, [], None
+    while pos < len(data):
+        (n,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            plte = body
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+    if interlace:
+        raise ValueError("interlaced PNG")
+    raw = zlib.decompress(b"".join(idat))
+    channels = {0: 1, 2: 3, 3: 1}[ctype]
+    stride = (w * channels * depth + 7) // 8
+    bpp = max(1, channels * depth // 8)
+    if ctype == 3:
+        colours = [plte[i:i + 3] for i in range(0, len(plte), 3)]
+        colours += [b"\0\0\0"] * (256 - len(colours))
+        per = 8 // depth
+        mask = (1 << depth) - 1
+        table = [b"".join(colours[(v >> (8 - depth * (k + 1))) & mask] for k in range(per))
+                 for v in range(256)]
+    rows, prev, at = [], bytes(stride), 0
+    for _ in range(h):
+        kind, line = raw[at], raw[at + 1:at + 1 + stride]
+        at += 1 + stride
+        if kind:
+            line = unfilter(kind, line, prev, bpp)
+        prev = line
+        if ctype == 3:
+            rows.append(b"".join(map(table.__getitem__, line))[:3 * w])
+        elif ctype == 2:
+            rows.append(bytes(line))
+        else:
+            rows.append(bytes(v for g in line for v in (g, g, g)))
+    return w, h, rows
+
+
+def sauce(data):
+    """(content, fields) of a file: the bytes before SAUCE (and 0x1A), and the record's
+    fields or None."""
+    if len(data) >= 128 and data[-128:-123] == b"SAUCE":
+        rec = data[-128:]
+        comments = rec[104]
+        end = len(data) - 128 - (5 + 64 * comments if comments else 0)
+        fields = {
+            "data_type": rec[94], "file_type": rec[95],
+            "width": struct.unpack("<H", rec[96:98])[0],
+            "lines": struct.unpack("<H", rec[98:100])[0],
+            "flags": rec[105], "font": rec[106:128].split(b"\0")[0].decode("latin-1").strip(),
+        }
+        content = data[:max(end, 0)]
+    else:
+        content, fields = data, None
+    cut = content.find(b"\x1a")
+    return (content if cut < 0 else content[:cut]), fields
+
+
+def first_difference(a, b):
+    """(x, y) of the first differing pixel of two same-sized images, or None."""
+    for y, (ra, rb) in enumerate(zip(a, b)):
+        if ra != rb:
+            for x in range(0, len(ra), 3):
+                if ra[x:x + 3] != rb[x:x + 3]:
+                    return x // 3, y
+    return None
+
+
+# What a file holds that the reference reads otherwise than quire-convert, tried in turn once the
+# pictures differ: (cause, test of the file's content and SAUCE fields).
+KNOWN = [
+    ("SAUCE font the reference draws with another (IBM EGA, IBM EGA43, Amiga Topaz 1)",
+     lambda content, fields: fields is not None and re.fullmatch(
+         r"(IBM EGA|IBM EGA43|Amiga Topaz 1)( \d+)?", fields["font"]) is not None),
+    ("SAUCE's aspect-ratio flag: the reference stretches rows to a CRT's shape",
+     lambda content, fields: fields is not None and fields["flags"] & 0x18 == 0x08),
+    ("xterm 256-colour SGR 38;5;n / 48;5;n: the reference reads n as a code of its own",
+     lambda content, fields: re.search(rb"\x1b\[[0-9;]*[34]8;5;", content) is not None),
+    ("24-bit SGR 38;2 / 48;2: the reference reads the levels as codes of their own",
+     lambda content, fields: re.search(rb"\x1b\[[0-9;]*[34]8;2;", content) is not None),
+    ("cursor position 0 (ESC[0;0H): the reference moves off the picture",
+     lambda content, fields: re.search(rb"\x1b\[(0*;|\d*;0+[Hf]|0+[Hf])", content) is not None),
+]
+
+
+def cause(path, ref, ours):
+    """The difference named, from the images and the file; None when they are the same."""
+    (rw, rh, rrows), (qw, qh, qrows) = ref, ours
+    if (rw, rh) == (qw, qh) and rrows == qrows:
+        return None
+    with open(path, "rb") as f:
+        content, fields = sauce(f.read())
+    for why, test in KNOWN:
+        if test(content, fields):
+            return why
+    if rw != qw:
+        return "width differs (unexplained)"
+    if rh != qh:
+        return "height differs (unexplained)"
+    return "pixels differ (unexplained)"
+
+
+def convert(job):
+    path, quire, ansilove, tmp, i = job
+    ref_png = os.path.join(tmp, "%d-ref.png" % i)
+    our_png = os.path.join(tmp, "%d-our.png" % i)
+    r = subprocess.run([ansilove, "-S", "-q", "-o", ref_png, path], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    q = subprocess.run([quire, "--to", "png", "-o", our_png, path], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    try:
+        if r.returncode != 0 or not os.path.exists(ref_png):
+            return path, "the reference draws nothing", None
+        if q.returncode != 0 or not os.path.exists(our_png):
+            return path, "quire-convert draws nothing", None
+        ref, ours = read_png(ref_png), read_png(our_png)
+        why = cause(path, ref, ours)
+        where = None
+        if why and ref[:2] == ours[:2]:
+            where = first_difference(ref[2], ours[2])
+        return path, why, where
+    finally:
+        for p in (ref_png, our_png):
+            if os.path.exists(p):
+                os.remove(p)
+
+
+def main():
+    args = sys.argv[1:]
+    jobs, verbose, ansilove = 2, False, "ansilove"
+    if "-j" in args:
+        i = args.index("-j")
+        jobs = int(args[i + 1])
+        del args[i:i + 2]
+    if "--ansilove" in args:
+        i = args.index("--ansilove")
+        ansilove = args[i + 1]
+        del args[i:i + 2]
+    if "-v" in args:
+        args.remove("-v")
+        verbose = True
+    if len(args) != 2:
+        sys.exit(__doc__)
+    quire, root = args
+    files = art_files(root)
+    results = []
+    with tempfile.TemporaryDirectory() as tmp:
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            work = [(f, quire, ansilove, tmp, i) for i, f in enumerate(files)]
+            results = list(pool.map(convert, work))
+    same = sum(1 for _, why, _ in results if why is None)
+    total = len(results)
+    print("%d of %d pieces pixel-identical to the reference (%.1f %%)" %
+          (same, total, 100.0 * same / max(total, 1)))
+    counts = {}
+    for _, why, _ in results:
+        if why:
+            counts[why] = counts.get(why, 0) + 1
+    if counts:
+        print("\n| cause | pieces |\n|---|---|")
+        for why, n in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0])):
+            print("| %s | %d |" % (why, n))
+    if verbose:
+        print()
+        for path, why, where in sorted(results, key=lambda r: (r[1] or "", r[0])):
+            if why:
+                print("%s\t%s\t%s" % (os.path.relpath(path, root), why, where))
+
+
+if __name__ == "__main__":
+    main()
