@@ -43,15 +43,6 @@ std::uint32_t Dac(int r, int g, int b) {
   return level(r) << 16 | level(g) << 8 | level(b);
 }
 
-Bytes XBinHeader(int width, int height, std::uint8_t flags, std::uint8_t font_height) {
-  Bytes b = ToBytes(std::string_view("XBIN\x1A", 5));
-  Word(b, static_cast<std::uint32_t>(width), 2);
-  Word(b, static_cast<std::uint32_t>(height), 2);
-  b.push_back(font_height);
-  b.push_back(flags);
-  return b;
-}
-
 const Bytes kTwoCells = {'A', 0x1F, 'B', 0x8E};
 
 // ---- XBin

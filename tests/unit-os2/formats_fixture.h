@@ -59,6 +59,16 @@ inline Bytes Record(const RecordFields& f) {
   return r;
 }
 
+// An XBin header: the magic, the picture's size, the font's height and the flags.
+inline Bytes XBinHeader(int width, int height, std::uint8_t flags, std::uint8_t font_height = 16) {
+  Bytes b = ToBytes(std::string_view("XBIN\x1A", 5));
+  Word(b, static_cast<std::uint32_t>(width), 2);
+  Word(b, static_cast<std::uint32_t>(height), 2);
+  b.push_back(font_height);
+  b.push_back(flags);
+  return b;
+}
+
 // "COMNT" and the lines, each padded to 64 bytes.
 inline Bytes CommentBlock(const std::vector<std::string>& lines) {
   Bytes b;

@@ -233,16 +233,6 @@ TEST(LoadBin, WidthFromOptionsThenSauceElse160AndTheLastRowPadded) {
   }
 }
 
-// An XBin header.
-Bytes XBinHeader(int width, int height, std::uint8_t flags, std::uint8_t font_height = 16) {
-  Bytes b = ToBytes(std::string_view("XBIN\x1A", 5));
-  Word(b, static_cast<std::uint32_t>(width), 2);
-  Word(b, static_cast<std::uint32_t>(height), 2);
-  b.push_back(font_height);
-  b.push_back(flags);
-  return b;
-}
-
 // The cells "ABCD" / "EFGH" in attributes 0x10 to 0x17, as a 4 x 2 XBin holds them.
 const Bytes kXBinCells = {'A', 0x10, 'B', 0x11, 'C', 0x12, 'D', 0x13,
                           'E', 0x14, 'F', 0x15, 'G', 0x16, 'H', 0x17};
