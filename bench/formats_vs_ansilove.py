@@ -170,7 +170,7 @@ def pieces(width, rows, cells, seed):
         bin_cells = bytearray()
         for y in range(rows):
             bin_cells += cells[2 * y * width:2 * (y + 1) * width] + b' \x07' * (160 - width)
-        out['bin'] = bytes(bin_cells) + b'\x1a' + sauce(5, 80, flags=1)
+        out['bin'] = bytes(bin_cells) + b'\x1a' + sauce(5, 80)
     return out
 
 
