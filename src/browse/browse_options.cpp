@@ -1,62 +1,55 @@
 #include "browse/browse_options.h"
 
-#include <getopt.h>
-
-#include <charconv>
-#include <string>
+#include "support/command_line.h"
 
 namespace browse {
 
 namespace {
 
-enum : int { kOptBaud = 0x100 };
+enum : int { kOptBaud };
 
-constexpr option kLongOptions[] = {
-    {"baud", required_argument, nullptr, kOptBaud},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+// The paces --baud takes besides 0 (unpaced): those of the serial lines art was drawn for.
+constexpr std::uint64_t kLowestBaud = 300;
+constexpr std::uint64_t kHighestBaud = 115200;
+
+constexpr command_line::Option kOptions[] = {
+    {"baud", 0, true, kOptBaud},
 };
 
 BrowseCommandLine UsageError(std::string message) {
   BrowseCommandLine result;
-  result.action = BrowseCommandLine::Action::kUsageError;
+  result.action = command_line::Action::kUsageError;
   result.error = std::move(message);
   return result;
+}
+
+// --baud's value into baud, or the message for it.
+std::string TakeBaud(std::string_view text, std::uint32_t& baud) {
+  std::uint64_t value = 0;
+  if (text == "0" || text == "unpaced")
+    value = 0;
+  else if (!command_line::WholeNumber(text, kLowestBaud, kHighestBaud, value))
+    return command_line::BadValue(
+        "baud rate", text,
+        "0, unpaced or " + command_line::WholeNumberRange(kLowestBaud, kHighestBaud));
+  baud = static_cast<std::uint32_t>(value);
+  return "";
 }
 
 }  // namespace
 
 BrowseCommandLine ParseBrowseCommandLine(int argc, char* const* argv) {
   BrowseCommandLine result;
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    const int c = getopt_long(argc, argv, "+h", kLongOptions, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case 'h':
-        result.action = BrowseCommandLine::Action::kHelp;
-        return result;
-      case kOptBaud: {
-        const std::string_view text(optarg);
-        std::uint32_t value = 0;
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text == "unpaced") {
-          value = 0;
-        } else if (ec != std::errc() || ptr != text.data() + text.size()) {
-          return UsageError("invalid baud rate '" + std::string(text) + "'");
-        }
-        result.baud = value;
-        break;
-      }
-      case ':':
-        return UsageError("option '" + std::string(argv[optind - 1]) + "' requires an argument");
-      default:
-        return UsageError("unrecognized option '" + std::string(argv[optind - 1]) + "'");
-    }
+  const command_line::Scan scan = command_line::ScanCommandLine(
+      argc, argv, kOptions,
+      [&](int, std::string_view value) { return TakeBaud(value, result.baud); });
+  result.action = scan.action;
+  if (scan.action != command_line::Action::kRun) {
+    result.error = scan.error;
+    return result;
   }
-  if (argc - optind > 1) return UsageError("only one path may be given");
-  if (optind < argc) result.path = argv[optind];
+  if (scan.operands.size() > 1) return UsageError("one path at most may be given");
+  if (!scan.operands.empty()) result.path = scan.operands.front();
   return result;
 }
 
@@ -68,7 +61,8 @@ std::string_view BrowseHelp() {
          "\n"
          "  --baud N   play (P) starts at N baud (300 to 115200; 0 or 'unpaced': no pacing);\n"
          "             9600 by default\n"
-         "  --help     show this help and exit\n"
+         "  -h, --help show this help and exit\n"
+         "  --version  show the version and exit\n"
          "\n"
          "Keys: F1 in the program lists them all.\n";
 }

@@ -1,6 +1,8 @@
 // quire-browse's command line.
 #pragma once
 
+#include "support/command_line.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,14 +10,15 @@
 namespace browse {
 
 struct BrowseCommandLine {
-  enum class Action { kBrowse, kHelp, kUsageError };
-  Action action = Action::kBrowse;
+  using Action = command_line::Action;
+  Action action = Action::kRun;
   std::string path = ".";
   std::uint32_t baud = 9600;  // play's first pace; 0: unpaced
   std::string error;          // kUsageError: one line, without the program's name
 };
 
-// Reads argv (argv[0] is the program) with getopt_long: [--baud N] [PATH], --help.
+// Reads argv (argv[0] is the program) as every companion does (see support/command_line.h):
+// [--baud N] [PATH], --help, --version.
 BrowseCommandLine ParseBrowseCommandLine(int argc, char* const* argv);
 
 // The help text, ending in a line break.

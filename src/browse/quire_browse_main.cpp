@@ -31,14 +31,7 @@ void WriteStderr(std::string_view text) {
 int main(int argc, char** argv) {
   InstallFaultHandlers();
   const browse::BrowseCommandLine command = browse::ParseBrowseCommandLine(argc, argv);
-  switch (command.action) {
-    case browse::BrowseCommandLine::Action::kHelp:
-      ExitWithHelp(browse::BrowseHelp());
-    case browse::BrowseCommandLine::Action::kUsageError:
-      ExitWithUsageError(kProgram, command.error);
-    case browse::BrowseCommandLine::Action::kBrowse:
-      break;
-  }
+  command_line::EndUnlessRun(kProgram, command.action, command.error, browse::BrowseHelp());
 
   // The path is listed before the terminal is touched, so a wrong one costs nothing.
   browse::ListModel model;

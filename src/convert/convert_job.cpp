@@ -22,8 +22,10 @@
 namespace convert {
 namespace {
 
-// The file's bytes; "-" is standard input, read to its end.
-bool ReadWhole(const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
+// The file's bytes; "-" is standard input, read to its end. At most limit bytes: a device that
+// never ends (/dev/zero) or a file too large to hold is refused by that limit, not by the memory.
+bool ReadWhole(const std::string& name, std::uint64_t limit, std::vector<std::uint8_t>& bytes,
+               std::string& error) {
   const bool standard_input = name == "-";
   const int fd = standard_input ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return error = std::strerror(errno), false;
@@ -34,12 +36,18 @@ bool ReadWhole(const std::string& name, std::vector<std::uint8_t>& bytes, std::s
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
     return error = std::strerror(EISDIR), done(false);
+  const auto too_large = [&] {
+    error = "larger than the input limit of " + std::to_string(limit >> 20) + " MiB";
+    return done(false);
+  };
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
   std::uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return error = std::strerror(errno), done(false);
     if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) return too_large();
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
   return done(true);
@@ -69,9 +77,9 @@ bool PngBytes(const formats::Canvas& canvas, const formats::Font* font,
 }  // namespace
 
 bool ConvertFile(const std::string& name, const ConvertOptions& options, const formats::Font* font,
-                 std::FILE* out, std::string& error) {
+                 std::FILE* out, std::string& error, std::string& note) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWhole(name, bytes, error)) return false;
+  if (!ReadWhole(name, kInputLimit, bytes, error)) return false;
   formats::LoadOptions load;
   load.width = options.width;
   load.ice = options.ice;
@@ -79,6 +87,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
   if (!loaded.error.empty()) return error = loaded.error, false;
   bytes = {};
   formats::Canvas& canvas = loaded.canvas;
+  note = canvas.note;
   // An image or a page ends with the art's last drawn row, not with the room the picture keeps
   // for its cursor (text drops every blank row at the end anyway). An empty picture keeps one.
   if ((options.to == Target::kPng || options.to == Target::kHtml) && canvas.drawn_rows >= 0)
@@ -106,7 +115,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
 
 bool FileInfo(const std::string& name, std::string& text, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWhole(name, bytes, error)) return false;
+  if (!ReadWhole(name, kInputLimit, bytes, error)) return false;
   const formats::SauceSplit split = formats::ReadSauce(bytes);
   text = formats::SauceInfo(split.sauce ? &*split.sauce : nullptr);
   return true;

@@ -1,60 +1,85 @@
 #include "convert/convert_options.h"
 
-#include <getopt.h>
-
-#include <charconv>
-#include <cstring>
-
-#include "support/shown_name.h"
+#include "support/command_line.h"
 
 namespace convert {
 namespace {
 
-enum : int { kOptTo = 0x100, kOptColours, kOptIce, kOptNoIce, kOptWidth, kOptInfo };
+enum : int { kOptTo, kOptColours, kOptIce, kOptNoIce, kOptWidth, kOptOutput, kOptJobs, kOptInfo };
 
-constexpr option kLongOptions[] = {
-    {"to", required_argument, nullptr, kOptTo},
-    {"colours", required_argument, nullptr, kOptColours},
-    {"colors", required_argument, nullptr, kOptColours},
-    {"ice", no_argument, nullptr, kOptIce},
-    {"no-ice", no_argument, nullptr, kOptNoIce},
-    {"width", required_argument, nullptr, kOptWidth},
-    {"output", required_argument, nullptr, 'o'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"info", no_argument, nullptr, kOptInfo},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+constexpr command_line::Option kOptions[] = {
+    {"to", 0, true, kOptTo},           {"colours", 0, true, kOptColours},
+    {"colors", 0, true, kOptColours},  {"ice", 0, false, kOptIce},
+    {"no-ice", 0, false, kOptNoIce},   {"width", 0, true, kOptWidth},
+    {"output", 'o', true, kOptOutput}, {"jobs", 'j', true, kOptJobs},
+    {"info", 0, false, kOptInfo},
 };
 
 constexpr int kMaxWidth = 4096;
 constexpr int kMaxJobs = 1024;
 
-// The option as the user gave it: its long name, or "-c" for a short one typed short.
-std::string LongName(int val, const char* typed = "--") {
-  if (val < 0x100 && std::strncmp(typed, "--", 2) != 0) return std::string("-") + char(val);
-  for (const option& o : kLongOptions)
-    if (o.name != nullptr && o.val == val) return std::string("--") + o.name;
-  return std::string("-") + static_cast<char>(val);
+// The option's value as a count from 1 to max, or the message for it.
+std::string TakeCount(std::string_view what, std::string_view text, int max, int& count) {
+  std::uint64_t value = 0;
+  if (!command_line::WholeNumber(text, 1, static_cast<std::uint64_t>(max), value))
+    return command_line::BadValue(what, text, command_line::WholeNumberRange(1, max));
+  count = static_cast<int>(value);
+  return "";
 }
 
-bool ParseCount(std::string_view text, int max, int& value) {
-  int v = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || ptr != end || v < 1 || v > max) return false;
-  value = v;
-  return true;
+std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
+  switch (id) {
+    case kOptTo:
+      if (value == "utf8" || value == "utf-8")
+        o.to = Target::kUtf8;
+      else if (value == "txt" || value == "text")
+        o.to = Target::kText;
+      else if (value == "html")
+        o.to = Target::kHtml;
+      else if (value == "png")
+        o.to = Target::kPng;
+      else if (value == "json")
+        o.to = Target::kJson;
+      else
+        return command_line::UnknownChoice("format", value, "utf8, txt, html, png or json");
+      return "";
+    case kOptColours:
+      if (value == "16")
+        o.colours = formats::ColourDepth::k16;
+      else if (value == "256")
+        o.colours = formats::ColourDepth::k256;
+      else if (value == "24bit" || value == "truecolor" || value == "truecolour")
+        o.colours = formats::ColourDepth::kTrueColour;
+      else
+        return command_line::UnknownChoice("colours", value, "16, 256 or 24bit");
+      o.colours_given = true;
+      return "";
+    case kOptIce:
+      o.ice = true;
+      return "";
+    case kOptNoIce:
+      o.ice = false;
+      return "";
+    case kOptWidth:
+      return TakeCount("width", value, kMaxWidth, o.width);
+    case kOptOutput:
+      if (value.empty()) return "option '--output' needs a value";
+      o.out = value;
+      return "";
+    case kOptJobs:
+      return TakeCount("job count", value, kMaxJobs, o.jobs);
+    case kOptInfo:
+      o.info = true;
+      return "";
+  }
+  return "";
 }
 
 ParsedConvertCommandLine UsageError(std::string message) {
   ParsedConvertCommandLine result;
-  result.action = ParsedConvertCommandLine::Action::kUsageError;
+  result.action = command_line::Action::kUsageError;
   result.error = std::move(message);
   return result;
-}
-
-bool TakesNoValue(int val) {
-  return val == kOptIce || val == kOptNoIce || val == kOptInfo;
 }
 
 }  // namespace
@@ -78,80 +103,15 @@ std::string_view Extension(Target target) {
 ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
   ParsedConvertCommandLine result;
   ConvertOptions& o = result.options;
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":ho:j:", kLongOptions, nullptr);
-    if (c == -1) break;
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (c) {
-      case kOptTo:
-        if (value == "utf8" || value == "utf-8")
-          o.to = Target::kUtf8;
-        else if (value == "txt" || value == "text")
-          o.to = Target::kText;
-        else if (value == "html")
-          o.to = Target::kHtml;
-        else if (value == "png")
-          o.to = Target::kPng;
-        else if (value == "json")
-          o.to = Target::kJson;
-        else
-          return UsageError("unknown format '" + ShownName(value) +
-                            "': utf8, txt, html, png or json");
-        break;
-      case kOptColours:
-        if (value == "16")
-          o.colours = formats::ColourDepth::k16;
-        else if (value == "256")
-          o.colours = formats::ColourDepth::k256;
-        else if (value == "24bit" || value == "truecolor" || value == "truecolour")
-          o.colours = formats::ColourDepth::kTrueColour;
-        else
-          return UsageError("unknown colours '" + ShownName(value) + "': 16, 256 or 24bit");
-        o.colours_given = true;
-        break;
-      case kOptIce:
-        o.ice = true;
-        break;
-      case kOptNoIce:
-        o.ice = false;
-        break;
-      case kOptWidth:
-        if (!ParseCount(value, kMaxWidth, o.width))
-          return UsageError("bad width '" + ShownName(value) + "': a whole number from 1 to " +
-                            std::to_string(kMaxWidth) + " is needed");
-        break;
-      case 'o':
-        if (value.empty()) return UsageError("option '-o' needs a value");
-        o.out = value;
-        break;
-      case 'j':
-        if (!ParseCount(value, kMaxJobs, o.jobs))
-          return UsageError("bad job count '" + ShownName(value) + "': a whole number from 1 to " +
-                            std::to_string(kMaxJobs) + " is needed");
-        break;
-      case kOptInfo:
-        o.info = true;
-        break;
-      case 'h':
-        result.action = ParsedConvertCommandLine::Action::kHelp;
-        break;
-      case ':':
-        return UsageError("option '" + LongName(optopt, argv[optind - 1]) + "' needs a value");
-      default: {
-        const char* typed = argv[optind - 1];
-        if (TakesNoValue(optopt) || (optopt == 'h' && std::strncmp(typed, "--", 2) == 0))
-          return UsageError("option '" + LongName(optopt) + "' takes no value");
-        if (optopt != 0)
-          return UsageError("unknown option '-" + ShownName(std::string(1, char(optopt))) + "'");
-        std::string_view name(typed);
-        return UsageError("unknown option '" + ShownName(name.substr(0, name.find('='))) + "'");
-      }
-    }
+  const command_line::Scan scan = command_line::ScanCommandLine(
+      argc, argv, kOptions,
+      [&](int id, std::string_view value) { return TakeOption(id, value, o); });
+  result.action = scan.action;
+  if (scan.action != command_line::Action::kRun) {
+    result.error = scan.error;
+    return result;
   }
-  if (result.action == ParsedConvertCommandLine::Action::kHelp) return result;
-  for (int i = optind; i < argc; ++i) o.files.emplace_back(argv[i]);
+  o.files = scan.operands;
   if (o.files.empty()) return UsageError("no file given");
   if (o.files.size() > 1 && !o.info && o.out.empty())
     return UsageError("several files need '-o DIR' for what they become");
@@ -172,6 +132,7 @@ std::string_view ConvertHelp() {
          "  -j, --jobs N      convert N files at once (default: one per core)\n"
          "  --info            print each file's SAUCE fields instead of converting\n"
          "  -h, --help        show this help and end\n"
+         "  --version         show the version and end\n"
          "\n"
          "A FILE of - is standard input. One file without -o goes to standard output.\n"
          "Exit status: 0 when every file was converted, 1 when any failed (each is named,\n"

@@ -1,6 +1,8 @@
 // The command line of quire-convert: options, file names, and the messages for what is wrong.
 #pragma once
 
+#include "support/command_line.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +30,13 @@ struct ConvertOptions {
 };
 
 struct ParsedConvertCommandLine {
-  enum class Action { kConvert, kHelp, kUsageError };
-  Action action = Action::kConvert;
+  using Action = command_line::Action;
+  Action action = Action::kRun;
   ConvertOptions options;
   std::string error;  // kUsageError: one line, without the program's name
 };
 
-// Reads argv (argv[0] is the program) with getopt_long; GNU ordering, so options may follow the
-// file names and "--" ends them.
+// Reads argv (argv[0] is the program) as every companion does (see support/command_line.h).
 ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv);
 
 std::string_view ConvertHelp();

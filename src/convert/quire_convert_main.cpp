@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "convert/convert_job.h"
 #include "convert/convert_options.h"
+#include "convert/output_file.h"
 #include "convert/worker_pool.h"
 #include "formats/bitmap_font.h"
 #include "support/command_line.h"
@@ -66,34 +68,30 @@ class Progress {
 
 struct Task {
   std::string file;
-  std::string out;   // empty: standard output
-  std::string temp;  // written first, renamed to out when whole
+  convert::OutputPlan output;
 };
 
-// A worker's side of one file: the conversion goes to a temporary name, renamed when whole.
+// A picture too large for the memory a worker may take is no fault of the program: the worker
+// ends quietly, its output removed, and the parent names the file (see worker_pool.h).
+void PictureTooLarge() {
+  Halt(convert::kTooLargeStatus);
+}
+
+// A worker's side of one file: written where its plan says, whole or not at all.
 convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& options,
                              const formats::Font* font) {
+  std::set_new_handler(PictureTooLarge);
   convert::TaskOutcome outcome;
-  std::FILE* out = stdout;
-  if (!task.out.empty()) {
-    const int fd = ::open(task.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-    if (out == nullptr) {
-      if (fd >= 0) ::close(fd);
-      return {false, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno)};
-    }
-  }
-  outcome.ok = convert::ConvertFile(task.file, options, font, out, outcome.error);
-  if (out == stdout) {
-    if (std::fflush(stdout) != 0 && outcome.ok)
-      outcome = {false, std::string("cannot write: ") + std::strerror(errno)};
-    return outcome;
-  }
-  if (std::fclose(out) != 0 && outcome.ok)
-    outcome = {false, std::string("cannot write: ") + std::strerror(errno)};
-  if (outcome.ok && ::rename(task.temp.c_str(), task.out.c_str()) != 0)
-    outcome = {false, "cannot write " + ShownName(task.out) + ": " + std::strerror(errno)};
-  if (!outcome.ok) ::unlink(task.temp.c_str());
+  convert::OutputFile output;
+  std::FILE* out = output.Open(task.output, outcome.error);
+  if (out == nullptr) return {false, outcome.error};
+  if (options.to == convert::Target::kPng && ::isatty(::fileno(out)) == 1)
+    return {false, "will not write a PNG image to a terminal"};
+  outcome.ok = convert::ConvertFile(task.file, options, font, out, outcome.error, outcome.note);
+  if (outcome.ok)
+    outcome.ok = output.Commit(outcome.error);
+  else
+    output.Abandon();
   return outcome;
 }
 
@@ -104,15 +102,13 @@ int RunInfo(const convert::ConvertOptions& options) {
     const std::string& file = options.files[i];
     std::string text, error;
     if (!convert::FileInfo(file, text, error)) {
-      std::fflush(stdout);
       WriteAll(STDERR_FILENO, std::string(kProgram) + ": " + ShownName(file) + ": " + error + "\n");
       status = 1;
       continue;
     }
     if (headers) text = (i > 0 ? "\n" : "") + ShownName(file) + ":\n" + text;
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!command_line::WriteStandardOutput(kProgram, text)) return 1;
   }
-  if (std::fflush(stdout) != 0) status = 1;
   return status;
 }
 
@@ -121,14 +117,7 @@ int RunInfo(const convert::ConvertOptions& options) {
 int main(int argc, char** argv) {
   InstallFaultHandlers();
   const convert::ParsedConvertCommandLine command = convert::ParseConvertCommandLine(argc, argv);
-  switch (command.action) {
-    case convert::ParsedConvertCommandLine::Action::kHelp:
-      ExitWithHelp(convert::ConvertHelp());
-    case convert::ParsedConvertCommandLine::Action::kUsageError:
-      ExitWithUsageError(kProgram, command.error);
-    case convert::ParsedConvertCommandLine::Action::kConvert:
-      break;
-  }
+  command_line::EndUnlessRun(kProgram, command.action, command.error, convert::ConvertHelp());
   convert::ConvertOptions options = command.options;
   if (options.info) Halt(RunInfo(options));
   if (!options.colours_given) {
@@ -140,10 +129,45 @@ int main(int argc, char** argv) {
   }
 
   // Where each file goes.
-  const bool to_dir =
-      options.files.size() > 1 || (!options.out.empty() && IsDirectory(options.out));
-  if (options.out.empty() && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
-    ExitWithUsageError(kProgram, "will not write a PNG image to a terminal: name a file with '-o'");
+  const bool to_standard_output =
+      options.out.empty() ||
+      convert::PlanOutput(options.out).kind == convert::OutputPlan::Kind::kStandardOutput;
+  if (options.files.size() > 1 && to_standard_output)
+    command_line::ExitWithUsageError(kProgram, "several files need '-o DIR' for what they become");
+  const bool to_dir = options.files.size() > 1 || (!to_standard_output && IsDirectory(options.out));
+  if (to_standard_output && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
+    command_line::ExitWithUsageError(
+        kProgram, "will not write a PNG image to a terminal: name a file with '-o'");
+
+  std::vector<Task> tasks;
+  std::set<std::string> outputs;
+  for (const std::string& file : options.files) {
+    std::string out = to_dir ? convert::OutputName(options.out, file, options.to) : options.out;
+    // Archives hold many FILE_ID.DIZ and MENU.ANS: a name already taken in this run gets
+    // -2, -3, ... before its extension, so no picture overwrites another.
+    if (to_dir) {
+      const std::string ext = "." + std::string(convert::Extension(options.to));
+      const std::string stem = out.substr(0, out.size() - ext.size());
+      for (int n = 2; outputs.count(out) != 0; ++n) out = stem + "-" + std::to_string(n) + ext;
+      outputs.insert(out);
+    }
+    tasks.push_back({file, convert::PlanOutput(out)});
+  }
+
+  // No output may be one of the inputs: it would be replaced before (or after) it is read.
+  std::vector<convert::FileId> inputs(options.files.size());
+  for (std::size_t i = 0; i < options.files.size(); ++i)
+    if (!convert::IdentifyFile(options.files[i], inputs[i])) inputs[i] = {};
+  for (const Task& task : tasks) {
+    const int input = convert::OutputOverwritesInput(task.output, inputs);
+    if (input < 0) continue;
+    const std::string output = task.output.kind == convert::OutputPlan::Kind::kStandardOutput
+                                   ? std::string("standard output")
+                                   : "the output " + ShownName(task.output.path);
+    command_line::ExitWithUsageError(
+        kProgram, output + " is the input " + ShownName(options.files[input]) + ": not written");
+  }
+
   if (to_dir && !IsDirectory(options.out) && ::mkdir(options.out.c_str(), 0777) != 0) {
     WriteAll(STDERR_FILENO, std::string(kProgram) + ": cannot make the directory " +
                                 ShownName(options.out) + ": " + std::strerror(errno) + "\n");
@@ -171,30 +195,7 @@ int main(int argc, char** argv) {
     status = 1;
   };
 
-  std::vector<Task> tasks;
-  std::set<std::string> outputs;
-  for (const std::string& file : options.files) {
-    Task task{file, "", ""};
-    if (to_dir)
-      task.out = convert::OutputName(options.out, file, options.to);
-    else
-      task.out = options.out;
-    if (!task.out.empty()) {
-      // Archives hold many FILE_ID.DIZ and MENU.ANS: a name already taken in this run gets
-      // -2, -3, ... before its extension, so no picture overwrites another.
-      if (to_dir) {
-        const std::string ext = "." + std::string(convert::Extension(options.to));
-        const std::string stem = task.out.substr(0, task.out.size() - ext.size());
-        for (int n = 2; outputs.count(task.out) != 0; ++n)
-          task.out = stem + "-" + std::to_string(n) + ext;
-      }
-      outputs.insert(task.out);
-      task.temp =
-          task.out + ".part" + std::to_string(::getpid()) + "." + std::to_string(tasks.size());
-    }
-    tasks.push_back(std::move(task));
-  }
-
+  convert::RemoveTemporaryFilesOnEveryEnd();
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
   const std::size_t jobs = options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
                                             : static_cast<std::size_t>(cores > 0 ? cores : 1);
@@ -203,11 +204,11 @@ int main(int argc, char** argv) {
       tasks.size(), std::min(jobs, tasks.size()),
       [&](std::size_t i) { return RunTask(tasks[i], options, font ? &*font : nullptr); },
       [&](std::size_t i, const convert::TaskOutcome& outcome) {
-        if (!outcome.ok) {
-          // A worker that ended on the file left its temporary output behind.
-          if (!tasks[i].temp.empty()) ::unlink(tasks[i].temp.c_str());
-          fail(tasks[i].file, ShownName(outcome.error));
-        }
+        // What was left out is said whether or not the rest could be written.
+        if (!outcome.note.empty())
+          progress.Message(std::string(kProgram) + ": " + ShownName(tasks[i].file) + ": " +
+                           ShownName(outcome.note) + "\n");
+        if (!outcome.ok) fail(tasks[i].file, ShownName(outcome.error));
         progress.Done();
       });
   progress.End();

@@ -1,15 +1,20 @@
 #include "convert/worker_pool.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <vector>
+
+#include "support/memory_ceiling.h"
+#include "support/terminate.h"
 
 namespace convert {
 namespace {
@@ -17,8 +22,9 @@ namespace {
 // Tasks handed to a worker ahead of its reports, so it need not wait for the parent between two.
 constexpr std::size_t kAhead = 2;
 
-// A report: task number, 1 for done or 0 for failed, the error's length, then the error.
-constexpr std::size_t kHeader = 3 * sizeof(std::uint32_t);
+// A report: task number, 1 for done or 0 for failed, the error's and the note's lengths, then
+// the error and the note.
+constexpr std::size_t kHeader = 4 * sizeof(std::uint32_t);
 
 // Sockets rather than pipes: MSG_NOSIGNAL makes a write to a worker that has ended an error
 // instead of a SIGPIPE.
@@ -47,14 +53,44 @@ bool ReceiveAll(int fd, void* data, std::size_t size) {
   return true;
 }
 
+// The workers running, for the exit procedure: when this process ends on a signal, its workers
+// end too (removing what they were writing) before it does. Fixed slots, as the procedure may run
+// in a signal handler; a worker inherits the table and must not act on it.
+constexpr std::size_t kMostWorkers = 1024;
+volatile pid_t worker_pids[kMostWorkers];
+volatile pid_t pool_owner = 0;
+
+void EndWorkers() {
+  if (pool_owner != ::getpid()) return;
+  for (volatile pid_t& pid : worker_pids)
+    if (pid > 0) ::kill(pid, SIGTERM);
+  for (volatile pid_t& pid : worker_pids) {
+    if (pid <= 0) continue;
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = 0;
+  }
+}
+
+void NoteWorker(pid_t pid, pid_t replaced) {
+  for (volatile pid_t& slot : worker_pids) {
+    if (slot == replaced) {
+      slot = pid;
+      return;
+    }
+  }
+}
+
 [[noreturn]] void WorkerMain(int fd, const std::function<TaskOutcome(std::size_t)>& work) {
   std::uint32_t task = 0;
   while (ReceiveAll(fd, &task, sizeof task)) {
     const TaskOutcome outcome = work(task);
-    const std::uint32_t header[3] = {task, outcome.ok ? 1u : 0u,
-                                     static_cast<std::uint32_t>(outcome.error.size())};
+    const std::uint32_t header[4] = {task, outcome.ok ? 1u : 0u,
+                                     static_cast<std::uint32_t>(outcome.error.size()),
+                                     static_cast<std::uint32_t>(outcome.note.size())};
     std::string report(reinterpret_cast<const char*>(header), kHeader);
     report += outcome.error;
+    report += outcome.note;
     if (!SendAll(fd, report.data(), report.size())) ::_exit(1);
   }
   ::_exit(0);
@@ -62,6 +98,9 @@ bool ReceiveAll(int fd, void* data, std::size_t size) {
 
 std::string HowItEnded(int status) {
   if (WIFSIGNALED(status)) return "failed: " + std::string(strsignal(WTERMSIG(status)));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kTooLargeStatus)
+    return "too large for the memory it may take (" + std::to_string(MemoryCeiling() >> 20) +
+           " MiB)";
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     return "failed with run-time error " + std::to_string(WEXITSTATUS(status));
   return "failed: its process ended";
@@ -79,8 +118,10 @@ class Pool {
  public:
   Pool(std::size_t tasks, std::size_t most, const std::function<TaskOutcome(std::size_t)>& work,
        const std::function<void(std::size_t, const TaskOutcome&)>& finished)
-      : most_(most < 1 ? 1 : most), work_(work), finished_(finished) {
+      : most_(std::clamp<std::size_t>(most, 1, kMostWorkers)), work_(work), finished_(finished) {
     for (std::size_t i = 0; i < tasks; ++i) to_do_.push_back(static_cast<std::uint32_t>(i));
+    if (pool_owner == 0) AddExitProc(EndWorkers);
+    pool_owner = ::getpid();
   }
 
   void Run() {
@@ -126,6 +167,7 @@ class Pool {
       ::close(fds[0]);
       return false;
     }
+    NoteWorker(pid, 0);
     Worker w;
     w.pid = pid;
     w.fd = fds[0];
@@ -167,11 +209,13 @@ class Pool {
     w.received.append(buffer, static_cast<std::size_t>(n));
     std::size_t at = 0;
     while (w.received.size() - at >= kHeader) {
-      std::uint32_t header[3];
+      std::uint32_t header[4];
       std::memcpy(header, w.received.data() + at, kHeader);
-      if (w.received.size() - at - kHeader < header[2]) break;
-      TaskOutcome outcome{header[1] == 1, w.received.substr(at + kHeader, header[2])};
-      at += kHeader + header[2];
+      const std::size_t body = std::size_t{header[2]} + header[3];
+      if (w.received.size() - at - kHeader < body) break;
+      TaskOutcome outcome{header[1] == 1, w.received.substr(at + kHeader, header[2]),
+                          w.received.substr(at + kHeader + header[2], header[3])};
+      at += kHeader + body;
       // Reports come in the order the tasks were handed.
       if (!w.handed.empty() && w.handed.front() == header[0]) w.handed.pop_front();
       finished_(header[0], outcome);
@@ -189,6 +233,7 @@ class Pool {
     int status = 0;
     while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    NoteWorker(0, w.pid);
     if (w.handed.empty()) return;
     const std::uint32_t lost = w.handed.front();
     w.handed.pop_front();

@@ -6,13 +6,21 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace convert {
 
 struct TaskOutcome {
+  TaskOutcome(bool ok_ = true, std::string error_ = {}, std::string note_ = {})
+      : ok(ok_), error(std::move(error_)), note(std::move(note_)) {}
   bool ok = true;
   std::string error;  // why not: one line
+  std::string note;   // what the output left out (done or not): one line, or empty
 };
+
+// The status a worker ends with when its task needs more memory than it may take: the task fails
+// with "too large for the memory it may take", without a fault report.
+inline constexpr int kTooLargeStatus = 203;
 
 // Runs work(i) for every i below tasks in at most workers processes at once, and calls
 // finished(i, outcome) in this process once for every task, as the tasks end (in any order). A

@@ -2,10 +2,13 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "formats/png_stream.h"
 #include "formats/rasterizer.h"
 
 namespace formats {
@@ -86,10 +89,13 @@ bool WritePng(const Canvas& canvas, const Font* replacement, std::FILE* out, std
     error = "out of memory";
     return false;
   }
-  png_init_io(png, out);
+  PngStream stream{out};
+  SetPngStream(png, stream);
   const bool ok = Encode(png, info, raster, canvas.height, pixels, rows, palette);
   png_destroy_write_struct(&png, &info);
-  return ok && std::fflush(out) == 0;
+  if (ok && std::fflush(out) != 0)
+    return error = std::string("cannot write: ") + std::strerror(errno), false;
+  return ok;
 }
 
 }  // namespace formats

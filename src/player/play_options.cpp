@@ -1,57 +1,60 @@
 #include "player/play_options.h"
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <limits>
 
+#include "support/command_line.h"
 #include "support/shown_name.h"
 
 namespace player {
 
 namespace {
 
-// getopt_long's values for the options that have no short form.
-enum : int { kOptBaud = 0x100, kOptIce, kOptNoIce, kOptInfo };
+enum : int { kOptBaud, kOptIce, kOptNoIce, kOptInfo };
 
-constexpr option kLongOptions[] = {
-    {"baud", required_argument, nullptr, kOptBaud},
-    {"ice", no_argument, nullptr, kOptIce},
-    {"no-ice", no_argument, nullptr, kOptNoIce},
-    {"info", no_argument, nullptr, kOptInfo},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+constexpr command_line::Option kOptions[] = {
+    {"baud", 0, true, kOptBaud},
+    {"ice", 0, false, kOptIce},
+    {"no-ice", 0, false, kOptNoIce},
+    {"info", 0, false, kOptInfo},
 };
 
-// The option's name as typed, without a value given with "=".
-std::string OptionAsTyped(const char* arg) {
-  std::string_view typed(arg);
-  return std::string(typed.substr(0, typed.find('=')));
-}
+// Any pace a 32-bit count of bits a second holds: the player's own use knows no bound.
+constexpr std::uint64_t kMaxBaud = std::numeric_limits<std::uint32_t>::max();
 
-std::string LongName(int val) {
-  for (const option& o : kLongOptions)
-    if (o.name != nullptr && o.val == val) return std::string("--") + o.name;
-  return std::string("-") + static_cast<char>(val);
-}
-
-bool ParseBaud(std::string_view text, std::uint32_t& baud) {
-  std::uint32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value == 0) return false;
-  baud = value;
-  return true;
+std::string TakeOption(int id, std::string_view value, PlayOptions& o) {
+  switch (id) {
+    case kOptBaud: {
+      std::uint64_t baud = 0;
+      if (!command_line::WholeNumber(value, 1, kMaxBaud, baud))
+        return command_line::BadValue("baud rate", value,
+                                      command_line::WholeNumberRange(1, kMaxBaud));
+      o.baud = static_cast<std::uint32_t>(baud);
+      return "";
+    }
+    case kOptIce:
+      o.ice = true;
+      o.no_ice = false;
+      return "";
+    case kOptNoIce:
+      o.ice = false;
+      o.no_ice = true;
+      return "";
+    case kOptInfo:
+      o.info = true;
+      return "";
+  }
+  return "";
 }
 
 ParsedCommandLine UsageError(std::string message) {
   ParsedCommandLine result;
-  result.action = ParsedCommandLine::Action::kUsageError;
+  result.action = command_line::Action::kUsageError;
   result.error = std::move(message);
   return result;
 }
@@ -60,48 +63,15 @@ ParsedCommandLine UsageError(std::string message) {
 
 ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv) {
   ParsedCommandLine result;
-  // A fresh scan for every call; the messages are ours.
-  optind = 0;
-  opterr = 0;
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case kOptBaud:
-        if (!ParseBaud(optarg, result.options.baud))
-          return UsageError("bad baud rate '" + Printable(optarg) + "': a whole number from 1 to " +
-                            std::to_string(std::numeric_limits<std::uint32_t>::max()) +
-                            " is needed");
-        break;
-      case kOptIce:
-        result.options.ice = true;
-        result.options.no_ice = false;
-        break;
-      case kOptNoIce:
-        result.options.ice = false;
-        result.options.no_ice = true;
-        break;
-      case kOptInfo:
-        result.options.info = true;
-        break;
-      case 'h':
-        result.action = ParsedCommandLine::Action::kHelp;
-        break;
-      case ':':
-        return UsageError("option '" + LongName(optopt) + "' needs a value");
-      default:
-        // optopt names a known option given a value it does not take, else the option is unknown
-        // (0 for a long one, whose text is the argument just read).
-        if (optopt == kOptIce || optopt == kOptNoIce || optopt == kOptInfo ||
-            (optopt == 'h' && std::strncmp(argv[optind - 1], "--", 2) == 0))
-          return UsageError("option '" + LongName(optopt) + "' takes no value");
-        if (optopt != 0)
-          return UsageError("unknown option '-" + Printable(std::string(1, char(optopt))) + "'");
-        return UsageError("unknown option '" + Printable(OptionAsTyped(argv[optind - 1])) + "'");
-    }
+  const command_line::Scan scan = command_line::ScanCommandLine(
+      argc, argv, kOptions,
+      [&](int id, std::string_view value) { return TakeOption(id, value, result.options); });
+  result.action = scan.action;
+  if (scan.action != command_line::Action::kRun) {
+    result.error = scan.error;
+    return result;
   }
-  if (result.action == ParsedCommandLine::Action::kHelp) return result;
-  for (int i = optind; i < argc; ++i) result.options.files.emplace_back(argv[i]);
+  result.options.files = scan.operands;
   if (result.options.files.empty()) return UsageError("no file given");
   return result;
 }
@@ -118,6 +88,7 @@ std::string_view PlayHelp() {
          "  --no-ice   show the blink bit as blink, whatever SAUCE says\n"
          "  --info     print each file's SAUCE fields instead of playing\n"
          "  -h, --help show this help and end\n"
+         "  --version  show the version and end\n"
          "\n"
          "Ctrl-C ends play. Exit status: 0 after play, 1 when a file cannot be read,\n"
          "2 for a wrong command line.\n";

@@ -1,6 +1,8 @@
 // The command line of quire-play: options, file names, and the messages for what is wrong.
 #pragma once
 
+#include "support/command_line.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,14 +19,13 @@ struct PlayOptions {
 };
 
 struct ParsedCommandLine {
-  enum class Action { kPlay, kHelp, kUsageError };
-  Action action = Action::kPlay;
+  using Action = command_line::Action;
+  Action action = Action::kRun;
   PlayOptions options;
   std::string error;  // kUsageError: one line, without the program's name
 };
 
-// Reads argv (argv[0] is the program) with getopt_long; GNU ordering, so options may follow the
-// file names and "--" ends them.
+// Reads argv (argv[0] is the program) as every companion does (see support/command_line.h).
 ParsedCommandLine ParsePlayCommandLine(int argc, char* const* argv);
 
 // The help text, ending in a line break.

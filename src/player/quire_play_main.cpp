@@ -128,7 +128,6 @@ int PrintInfo(const std::vector<std::string>& files) {
     if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
       const int err = fd < 0 ? errno : EISDIR;
       if (fd >= 0) ::close(fd);
-      std::fflush(stdout);
       WriteStderr(std::string(kProgram) + ": " + player::Printable(file) + ": " +
                   std::strerror(err) + "\n");
       status = 1;
@@ -144,9 +143,9 @@ int PrintInfo(const std::vector<std::string>& files) {
     const formats::SauceSplit split = formats::ReadSauce(bytes);
     std::string text = formats::SauceInfo(split.sauce ? &*split.sauce : nullptr);
     if (files.size() > 1) text = (i > 0 ? "\n" : "") + player::Printable(file) + ":\n" + text;
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!command_line::WriteStandardOutput(kProgram, text)) return 1;
   }
-  return std::fflush(stdout) == 0 ? status : 1;
+  return status;
 }
 
 }  // namespace
@@ -154,14 +153,7 @@ int PrintInfo(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   InstallFaultHandlers();
   const player::ParsedCommandLine command = player::ParsePlayCommandLine(argc, argv);
-  switch (command.action) {
-    case player::ParsedCommandLine::Action::kHelp:
-      ExitWithHelp(player::PlayHelp());
-    case player::ParsedCommandLine::Action::kUsageError:
-      ExitWithUsageError(kProgram, command.error);
-    case player::ParsedCommandLine::Action::kPlay:
-      break;
-  }
+  command_line::EndUnlessRun(kProgram, command.action, command.error, player::PlayHelp());
   const player::PlayOptions& options = command.options;
   if (options.info) Halt(PrintInfo(options.files));
 

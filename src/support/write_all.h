@@ -1,7 +1,9 @@
-// Writes every byte of text to fd, going on after interrupted and short writes; gives up quietly
-// when the descriptor fails, since there is nowhere left to say so. Safe in a signal handler.
+// Writes every byte of text to fd, going on after interrupted and short writes. Safe in a signal
+// handler.
 #pragma once
 
 #include <string_view>
 
-void WriteAll(int fd, std::string_view text);
+// 0 when all of text was written, else the error number of the write that failed (EIO for one
+// that wrote nothing without saying why). Callers with nowhere left to report to ignore it.
+int WriteAll(int fd, std::string_view text);

@@ -80,6 +80,21 @@ if(NOT copyright MATCHES "^Format: [^\n]+copyright-format/1\\.0/\n" OR
    NOT copyright MATCHES "\nFiles: \\*\n")
   message(FATAL_ERROR "${doc}/copyright is not a machine-readable copyright file")
 endif()
+# The package's licence, with its text, and the licences of the libraries its programs link.
+file(READ ${SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Permission is hereby granted[^\n]*" granted "${licence}")
+foreach(needed "\nLicense: Expat\n" "\nLicense: Expat\n Permission is hereby granted"
+               "\n  libarchive \\(libarchive13\\): BSD-2-clause\n"
+               "\n  libpng \\(libpng16-16\\): libpng\n" "\n  zlib \\(zlib1g\\): Zlib\n")
+  if(NOT copyright MATCHES "${needed}")
+    message(FATAL_ERROR "${doc}/copyright does not say '${needed}'")
+  endif()
+endforeach()
+string(FIND "${copyright}" " ${granted}\n" granted_at)
+if(NOT licence MATCHES "^MIT License\n\nCopyright \\(c\\) 2026 the quire authors\n" OR
+   granted STREQUAL "" OR granted_at LESS 0)
+  message(FATAL_ERROR "LICENSE is not the MIT licence of the quire authors the copyright file holds")
+endif()
 execute_process(COMMAND ${found_dpkg-deb} -f ${debs} Version OUTPUT_VARIABLE version
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${found_gzip} -dc ${doc}/changelog.gz OUTPUT_FILE ${WORK_DIR}/changelog

@@ -280,8 +280,8 @@ TEST_F(BrowseTest, CommandLineMistakes) {
     std::string says;
   };
   const Case cases[] = {
-      {{"--bogus"}, 2, "unrecognized option"},
-      {{"a", "b"}, 2, "only one path"},
+      {{"--bogus"}, 2, "unknown option '--bogus'"},
+      {{"a", "b"}, 2, "one path at most"},
       {{"no-such-folder"}, 1, "no-such-folder"},
       {{"--help"}, 0, "Usage: quire-browse"},
   };

@@ -489,16 +489,16 @@ TEST(BrowseCommandLine, OptionsPathAndMistakes) {
     std::uint32_t baud;
   };
   const Case cases[] = {
-      {{}, Action::kBrowse, ".", 9600},
-      {{"packs"}, Action::kBrowse, "packs", 9600},
-      {{"--baud", "300", "a.zip"}, Action::kBrowse, "a.zip", 300},
-      {{"--baud=unpaced"}, Action::kBrowse, ".", 0},
+      {{}, Action::kRun, ".", 9600},
+      {{"packs"}, Action::kRun, "packs", 9600},
+      {{"--baud", "300", "a.zip"}, Action::kRun, "a.zip", 300},
+      {{"--baud=unpaced"}, Action::kRun, ".", 0},
       {{"--help"}, Action::kHelp, ".", 9600},
       {{"--baud", "fast"}, Action::kUsageError, "", 0},
       {{"--baud"}, Action::kUsageError, "", 0},
       {{"--colour"}, Action::kUsageError, "", 0},
       {{"a", "b"}, Action::kUsageError, "", 0},
-      {{"--", "-odd-name"}, Action::kBrowse, "-odd-name", 9600},
+      {{"--", "-odd-name"}, Action::kRun, "-odd-name", 9600},
   };
   for (const Case& c : cases) {
     std::vector<std::string> storage{"quire-browse"};
@@ -508,7 +508,7 @@ TEST(BrowseCommandLine, OptionsPathAndMistakes) {
     argv.push_back(nullptr);
     const auto r = browse::ParseBrowseCommandLine(static_cast<int>(storage.size()), argv.data());
     EXPECT_EQ(r.action, c.action) << storage.back();
-    if (c.action == Action::kBrowse) {
+    if (c.action == Action::kRun) {
       EXPECT_EQ(r.path, c.path);
       EXPECT_EQ(r.baud, c.baud);
     } else if (c.action == Action::kUsageError) {

@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "../unit/platform_temp_dir.h"
+#include "support/memory_ceiling.h"
 
 namespace {
 
-enum class Ending { kNone, kFails, kExit203, kKilled };
+// kRunError: the engine's run-time error 200 ends the worker; kTooLarge: the worker ends as one
+// whose picture does not fit in the memory it may take.
+enum class Ending { kNone, kFails, kRunError, kTooLarge, kKilled };
 
 struct PoolCase {
   const char* name;
@@ -41,20 +44,22 @@ std::vector<std::size_t> Runs(const std::string& dir, std::size_t tasks) {
 
 TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
   const PoolCase cases[] = {
-      {"one worker, an exit in the middle", 7, 1, {{3, Ending::kExit203}}},
+      {"one worker, an exit in the middle", 7, 1, {{3, Ending::kTooLarge}}},
       {"three workers, deaths first, middle and last",
        12,
        3,
-       {{0, Ending::kKilled}, {5, Ending::kExit203}, {11, Ending::kKilled}}},
-      {"deaths one after the other", 6, 2, {{2, Ending::kExit203}, {3, Ending::kExit203}}},
+       {{0, Ending::kKilled}, {5, Ending::kRunError}, {11, Ending::kKilled}}},
+      {"deaths one after the other", 6, 2, {{2, Ending::kRunError}, {3, Ending::kTooLarge}}},
       {"every task ends its worker",
        4,
        2,
        {{0, Ending::kKilled}, {1, Ending::kKilled}, {2, Ending::kKilled}, {3, Ending::kKilled}}},
       {"a failure reported, not a death", 5, 2, {{1, Ending::kFails}}},
-      {"more workers than tasks", 2, 8, {{1, Ending::kExit203}}},
+      {"more workers than tasks", 2, 8, {{1, Ending::kRunError}}},
       {"no tasks", 0, 3, {}},
   };
+  // A note (what an output left out) goes with odd tasks' reports, done or failed.
+  const auto note_of = [](std::size_t i) { return i % 2 == 1 ? "note " + std::to_string(i) : ""; };
   for (const PoolCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -69,13 +74,15 @@ TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
         case Ending::kNone:
           break;
         case Ending::kFails:
-          return convert::TaskOutcome{false, "no good " + std::to_string(i)};
-        case Ending::kExit203:
-          ::_exit(203);
+          return convert::TaskOutcome{false, "no good " + std::to_string(i), note_of(i)};
+        case Ending::kRunError:
+          ::_exit(200);
+        case Ending::kTooLarge:
+          ::_exit(convert::kTooLargeStatus);
         case Ending::kKilled:
           ::raise(SIGKILL);
       }
-      return convert::TaskOutcome{true, ""};
+      return convert::TaskOutcome{true, "", note_of(i)};
     };
     std::map<std::size_t, std::vector<convert::TaskOutcome>> finished;
     convert::RunInWorkers(c.tasks, c.workers, work,
@@ -93,14 +100,21 @@ TEST(WorkerPool, EachTaskFinishesOnceAndAnEndedWorkerFailsOnlyItsTask) {
         case Ending::kNone:
           EXPECT_TRUE(outcome.ok) << outcome.error;
           EXPECT_EQ(outcome.error, "");
+          EXPECT_EQ(outcome.note, note_of(i));
           break;
         case Ending::kFails:
           EXPECT_FALSE(outcome.ok);
           EXPECT_EQ(outcome.error, "no good " + std::to_string(i));
+          EXPECT_EQ(outcome.note, note_of(i));
           break;
-        case Ending::kExit203:
+        case Ending::kRunError:
           EXPECT_FALSE(outcome.ok);
-          EXPECT_EQ(outcome.error, "failed with run-time error 203");
+          EXPECT_EQ(outcome.error, "failed with run-time error 200");
+          break;
+        case Ending::kTooLarge:
+          EXPECT_FALSE(outcome.ok);
+          EXPECT_EQ(outcome.error, "too large for the memory it may take (" +
+                                       std::to_string(MemoryCeiling() >> 20) + " MiB)");
           break;
         case Ending::kKilled:
           EXPECT_FALSE(outcome.ok);

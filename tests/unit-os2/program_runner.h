@@ -13,17 +13,26 @@ struct ProgramRun {
   int exit_code = -1;
 };
 
-// stdin_text goes to the program's standard input (closed after it).
+// stdin_text goes to the program's standard input (closed after it). With stdout_path, standard
+// output is that file (e.g. /dev/full) instead of a pipe, and run.out stays empty.
 inline ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& args,
                              const std::string& stdin_text = "",
-                             const std::vector<std::string>& env = {}) {
+                             const std::vector<std::string>& env = {},
+                             const std::string& stdout_path = "") {
   ProgramRun run;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
-    dup2(out[1], 1);
+    if (stdout_path.empty()) {
+      dup2(out[1], 1);
+    } else {
+      const int fd = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0) _exit(126);
+      dup2(fd, 1);
+      close(fd);
+    }
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};

@@ -2,11 +2,16 @@
 // the same files at any -j, SAUCE and its overrides, --info, and the command lines it refuses.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../unit/platform_temp_dir.h"
@@ -312,6 +317,258 @@ TEST(QuireConvert, ImagesAndPagesEndWithTheLastDrawnRow) {
     for (std::size_t at = pre; (at = html.out.find("<div>", at)) < end; at += 5) ++rows;
     EXPECT_EQ(rows, c.rows);
   }
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Refused(const std::string& message) {
+  return "quire-convert: " + message + "\nTry 'quire-convert --help' for more information.\n";
+}
+
+// What -o names decides how it is written: a regular file (or a link to one) is replaced whole,
+// anything else is written into and stays what it was; "-" and /dev/stdout are standard output.
+TEST(QuireConvert, OutputsThatAreNotRegularFilesAreWrittenIntoNeverReplaced) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string& d = dir.path();
+  const std::string art = dir.MakeFile("a.ans", "one\r\n");
+  const std::string target = dir.MakeFile("target.txt", "old");
+  ::chmod(target.c_str(), 0640);
+  fs::create_symlink(target, d + "/link.txt");
+  fs::create_symlink("/dev/null", d + "/null.txt");
+  ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0666), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod((d + "/device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+
+  struct Case {
+    std::string out;
+    std::string printed;  // on standard output
+    fs::file_type type;   // what out is afterwards (not followed)
+  };
+  std::vector<Case> cases = {
+      {d + "/link.txt", "", fs::file_type::symlink},
+      {d + "/null.txt", "", fs::file_type::symlink},
+      {"-", "one\n", fs::file_type::not_found},
+      {"/dev/stdout", "one\n", fs::file_type::symlink},
+  };
+  if (root) cases.push_back({d + "/device", "", fs::file_type::character});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const ProgramRun run = RunProgram(kConvert, {"--to", "txt", "-o", c.out, art});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.printed);
+    EXPECT_EQ(fs::symlink_status(c.out).type(), c.type);
+  }
+  // The link's file got the picture and kept its mode.
+  EXPECT_EQ(ReadFile(target), "one\n");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A FIFO's reader gets the picture; the FIFO stays.
+  const int reader = ::open((d + "/fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProgramRun fifo = RunProgram(kConvert, {"--to", "txt", "-o", d + "/fifo", art});
+  EXPECT_EQ(fifo.exit_code, 0) << fifo.err;
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 4);
+  EXPECT_EQ(std::string(got), "one\n");
+  ::close(reader);
+  EXPECT_EQ(fs::symlink_status(d + "/fifo").type(), fs::file_type::fifo);
+
+  std::vector<std::string> expected = {"a.ans", "fifo", "link.txt", "null.txt", "target.txt"};
+  if (root) expected.insert(expected.begin() + 1, "device");
+  EXPECT_EQ(Listing(d), expected);
+}
+
+// An output that is one of the inputs, by any name, is refused before anything is written.
+TEST(QuireConvert, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string& d = dir.path();
+  const std::string a = dir.MakeFile("a.txt", "first\r\n");
+  fs::create_directory(d + "/out");
+  const std::string inner = dir.MakeFile("out/a.txt", "second\r\n");
+  const std::string b = dir.MakeFile("b.ans", "third\r\n");
+  fs::create_symlink(a, d + "/link.txt");
+  fs::create_hard_link(a, d + "/hard.txt");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--to", "txt", "-o", a, a}, "the output " + a + " is the input " + a},
+      {{"--to", "txt", "-o", d + "/out", a, inner},
+       "the output " + inner + " is the input " + inner},
+      {{"--to", "txt", "-o", d + "/link.txt", a}, "the output " + a + " is the input " + a},
+      {{"--to", "txt", "-o", d + "/hard.txt", a},
+       "the output " + d + "/hard.txt is the input " + a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ProgramRun run = RunProgram(kConvert, c.args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, Refused(c.message + ": not written"));
+  }
+  // Standard output that is an input file.
+  const ProgramRun appended = RunProgram(kConvert, {"--to", "txt", b}, "", {}, b);
+  EXPECT_EQ(appended.exit_code, 2);
+  EXPECT_EQ(appended.err, Refused("standard output is the input " + b + ": not written"));
+
+  EXPECT_EQ(ReadFile(a), "first\r\n");
+  EXPECT_EQ(ReadFile(inner), "second\r\n");
+  EXPECT_EQ(Listing(d),
+            (std::vector<std::string>{"a.txt", "b.ans", "hard.txt", "link.txt", "out"}));
+  EXPECT_EQ(Listing(d + "/out"), std::vector<std::string>{"a.txt"});
+}
+
+// Ctrl-C (the whole process group), or SIGINT, SIGTERM or SIGHUP to quire-convert alone, while a
+// worker is writing: nothing is left behind. The input is a FIFO that never ends, so the worker
+// waits with its temporary output open.
+TEST(QuireConvert, AnEndingSignalLeavesNoTemporaryFile) {
+  struct Case {
+    int signal;
+    bool group;
+  };
+  const Case cases[] = {{SIGINT, true}, {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.group ? " to the group" : ""));
+    TempDir dir;
+    const std::string fifo = dir.path() + "/in.ans";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR);  // open, silent, never ended
+    ASSERT_GE(writer, 0);
+    const std::string out = dir.path() + "/out.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::execl(kConvert.c_str(), kConvert.c_str(), "--to", "txt", "-o", out.c_str(), fifo.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    // Waits (a bounded while) for the worker's temporary file to appear beside the output.
+    bool writing = false;
+    for (int i = 0; i < 2000 && !writing; ++i) {
+      writing = Listing(dir.path()).size() > 1;
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(writing);
+    ::kill(c.group ? -pid : pid, c.signal);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 2000 && !ended; ++i) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"in.ans"});
+    ::kill(-pid, SIGKILL);  // whatever may be left of the group
+    if (!ended) ::waitpid(pid, &status, 0);
+    ::close(writer);
+  }
+}
+
+// Any name the file system takes is written: the temporary name is short, whatever the output's.
+TEST(QuireConvert, LongNamesAreWritten) {
+  TempDir dir;
+  const std::string stem(251, 'n');  // with ".txt", the longest name a folder takes
+  const std::string art = dir.MakeFile(stem + ".ans", "long\r\n");
+  const ProgramRun one =
+      RunProgram(kConvert, {"--to", "txt", "-o", dir.path() + "/" + stem + ".txt", art});
+  EXPECT_EQ(one.exit_code, 0) << one.err;
+  EXPECT_EQ(ReadFile(dir.path() + "/" + stem + ".txt"), "long\n");
+  // In a folder, the second of two names gets "-2" and is the longest.
+  const std::string shorter = dir.MakeFile(stem.substr(2) + ".ans", "short\r\n");
+  const ProgramRun many =
+      RunProgram(kConvert, {"--to", "txt", "-o", dir.path() + "/out", shorter, shorter});
+  EXPECT_EQ(many.exit_code, 0) << many.err;
+  EXPECT_EQ(Listing(dir.path() + "/out"),
+            (std::vector<std::string>{stem.substr(2) + "-2.txt", stem.substr(2) + ".txt"}));
+}
+
+// An input is read up to a bound and refused past it, by name, whatever it is.
+TEST(QuireConvert, InputsPastTheLimitAreRefusedByName) {
+  TempDir dir;
+  const std::string big = dir.path() + "/big.ans";
+  std::filesystem::resize_file(dir.MakeFile("big.ans", ""), (std::uint64_t{64} << 20) + 1);
+  const std::string why = ": larger than the input limit of 64 MiB\n";
+  for (const char* to : {"txt", "png", "json"}) {
+    const ProgramRun run = RunProgram(kConvert, {"--to", to, "-o", dir.path() + "/out", big});
+    EXPECT_EQ(run.exit_code, 1) << to;
+    EXPECT_EQ(run.err, "quire-convert: " + big + why);
+  }
+  // A device that never ends, converted or asked for its SAUCE fields.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--to", "txt", "-o", dir.path() + "/out", "/dev/zero"},
+        std::vector<std::string>{"--info", "/dev/zero"}}) {
+    const ProgramRun run = RunProgram(kConvert, args);
+    EXPECT_EQ(run.exit_code, 1) << args.front();
+    EXPECT_EQ(run.err, "quire-convert: /dev/zero" + why);
+  }
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"big.ans"});
+}
+
+// A picture cut to the most cells a picture may have says so, whatever the format (the note
+// comes from the loaded picture, before any writer runs; a page or a JSON dump of 32 Mi cells
+// would only make the test slow): 600 rows of a SAUCE width of 65535 columns are cut at 512.
+TEST(QuireConvert, CutPicturesSayWhatWasCut) {
+  TempDir dir;
+  std::string art;
+  for (int i = 0; i < 600; ++i) art += "x\r\n";
+  const std::string file =
+      dir.MakeFile("wide.ans", art + "\x1a" + Sauce("", "", 65535, 0, art.size()));
+  const std::string note = "quire-convert: " + file + ": picture cut at 512 rows\n";
+  for (const char* to : {"txt", "utf8"}) {
+    const ProgramRun run =
+        RunProgram(kConvert, {"--to", to, "-o", dir.path() + "/out." + to, file});
+    EXPECT_EQ(run.exit_code, 0) << to;
+    EXPECT_EQ(run.err, note) << to;
+  }
+  // Said before the image is written (an image of 4 Gi pixels), and said when it cannot be.
+  std::filesystem::create_symlink("/dev/full", dir.path() + "/full.png");
+  const ProgramRun png =
+      RunProgram(kConvert, {"--to", "png", "-o", dir.path() + "/full.png", file});
+  EXPECT_EQ(png.exit_code, 1);
+  EXPECT_EQ(png.err, note + "quire-convert: " + file + ": cannot write: No space left on device\n");
+}
+
+// A write that fails names its reason, for an image too.
+TEST(QuireConvert, WriteFailuresNameTheirReason) {
+  TempDir dir;
+  const std::string art = dir.MakeFile("a.ans", kArt);
+  for (const char* to : {"png", "txt", "utf8", "html", "json"}) {
+    const std::string full = dir.path() + "/full." + to;
+    std::filesystem::create_symlink("/dev/full", full);
+    const ProgramRun run = RunProgram(kConvert, {"--to", to, "-o", full, art});
+    EXPECT_EQ(run.exit_code, 1) << to;
+    EXPECT_EQ(run.err, "quire-convert: " + art + ": cannot write: No space left on device\n");
+  }
+}
+
+// libpng's own limit of a million pixels a side is not the image's: 62,501 cell rows are
+// 1,000,016 pixels.
+TEST(QuireConvert, PngTallerThanAMillionPixels) {
+  TempDir dir;
+  std::string art;
+  for (int i = 0; i < 62501; ++i) art += "x\r\n";
+  const std::string file = dir.MakeFile("tall.ans", art);
+  const std::string png = dir.path() + "/tall.png";
+  const ProgramRun run = RunProgram(kConvert, {"--to", "png", "--width", "2", "-o", png, file});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string header = ReadFile(png).substr(16, 8);         // IHDR: width, height, big-endian
+  EXPECT_EQ(header, std::string("\0\0\0\x10\0\x0f\x42\x50", 8));  // 16 x 1,000,016
 }
 
 TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {

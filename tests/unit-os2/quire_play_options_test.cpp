@@ -33,25 +33,25 @@ TEST(QuirePlayOptions, CommandLines) {
   };
   const std::string range = "a whole number from 1 to 4294967295 is needed";
   const Case cases[] = {
-      {{"a.ans"}, Action::kPlay, 0, false, {"a.ans"}, ""},
-      {{"a.ans", "b.ans", "c.ans"}, Action::kPlay, 0, false, {"a.ans", "b.ans", "c.ans"}, ""},
-      {{"--baud", "2400", "a.ans"}, Action::kPlay, 2400, false, {"a.ans"}, ""},
-      {{"--baud=14400", "--ice", "a.ans"}, Action::kPlay, 14400, true, {"a.ans"}, ""},
+      {{"a.ans"}, Action::kRun, 0, false, {"a.ans"}, ""},
+      {{"a.ans", "b.ans", "c.ans"}, Action::kRun, 0, false, {"a.ans", "b.ans", "c.ans"}, ""},
+      {{"--baud", "2400", "a.ans"}, Action::kRun, 2400, false, {"a.ans"}, ""},
+      {{"--baud=14400", "--ice", "a.ans"}, Action::kRun, 14400, true, {"a.ans"}, ""},
       {{"a.ans", "--ice", "b.ans", "--baud", "300"},
-       Action::kPlay,
+       Action::kRun,
        300,
        true,
        {"a.ans", "b.ans"},
        ""},
-      {{"--baud", "300", "--baud", "1200", "a"}, Action::kPlay, 1200, false, {"a"}, ""},
-      {{"--baud", "4294967295", "a"}, Action::kPlay, 4294967295u, false, {"a"}, ""},
-      {{"--ba", "75", "--ic", "a"}, Action::kPlay, 75, true, {"a"}, ""},  // unique abbreviations
-      {{"--i", "a"}, Action::kUsageError, 0, false, {}, "unknown option '--i'"},  // --ice or --info
-      {{"--ice", "--no-ice", "a"}, Action::kPlay, 0, false, {"a"}, ""},
-      {{"--no-ice", "--ice", "a"}, Action::kPlay, 0, true, {"a"}, ""},
+      {{"--baud", "300", "--baud", "1200", "a"}, Action::kRun, 1200, false, {"a"}, ""},
+      {{"--baud", "4294967295", "a"}, Action::kRun, 4294967295u, false, {"a"}, ""},
+      {{"--ba", "75", "--ic", "a"}, Action::kRun, 75, true, {"a"}, ""},  // unique abbreviations
+      {{"--i", "a"}, Action::kUsageError, 0, false, {}, "ambiguous option '--i': --ice or --info"},
+      {{"--ice", "--no-ice", "a"}, Action::kRun, 0, false, {"a"}, ""},
+      {{"--no-ice", "--ice", "a"}, Action::kRun, 0, true, {"a"}, ""},
       {{"--no-ice=1", "a"}, Action::kUsageError, 0, false, {}, "option '--no-ice' takes no value"},
       {{"--info=x", "a"}, Action::kUsageError, 0, false, {}, "option '--info' takes no value"},
-      {{"--", "--ice", "-"}, Action::kPlay, 0, false, {"--ice", "-"}, ""},
+      {{"--", "--ice", "-"}, Action::kRun, 0, false, {"--ice", "-"}, ""},
       {{"--help"}, Action::kHelp, 0, false, {}, ""},
       {{"-h", "a.ans"}, Action::kHelp, 0, false, {}, ""},
       {{"--help", "--baud", "x"}, Action::kUsageError, 0, false, {}, "bad baud rate 'x': " + range},
@@ -104,7 +104,7 @@ TEST(QuirePlayOptions, CommandLines) {
     const player::ParsedCommandLine got = Parse(c.args);
     EXPECT_EQ(got.action, c.action);
     EXPECT_EQ(got.error, c.error);
-    if (c.action == Action::kPlay) {
+    if (c.action == Action::kRun) {
       EXPECT_EQ(got.options.baud, c.baud);
       EXPECT_EQ(got.options.ice, c.ice);
       EXPECT_EQ(got.options.files, c.files);
