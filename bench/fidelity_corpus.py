@@ -19,14 +19,7 @@ import sys
 import tempfile
 import zlib
 
-
-def art_files(root):
-    tsv = os.path.join(root, "files.tsv")
-    if os.path.exists(tsv):
-        with open(tsv, encoding="utf-8", errors="replace") as f:
-            rows = [line.rstrip("\n").split("\t") for line in f][1:]
-        return [os.path.join(root, r[0]) for r in rows if len(r) > 1 and r[1] == "art"]
-    return sorted(os.path.join(d, n) for d, _, ns in os.walk(root) for n in ns)
+from convert_corpus import art_files
 
 
 def unfilter(kind, line, prev, bpp):

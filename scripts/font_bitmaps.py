@@ -16,11 +16,12 @@ Needs ansilove on PATH. Run by hand when a font is added; the build only reads t
 """
 import gzip
 import os
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+from fidelity_corpus import read_png  # noqa: E402
 
 # (C++ name, ansilove font, glyph rows)
 MEASURED = [
@@ -37,54 +38,13 @@ MEASURED = [
 ]
 
 
-def read_png(path):
-    """(width, height, rows of palette indices or RGB tuples) of a non-interlaced 8-bit-or-less PNG."""
-    data = open(path, "rb").read()
-    pos, idat, plte = 8, b"", None
-    while pos < len(data):
-        (n,) = struct.unpack(">I", data[pos:pos + 4])
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-        if kind == b"IHDR":
-            w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
-        elif kind == b"PLTE":
-            plte = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-    assert ctype == 3 and depth <= 8, "ansilove writes palette images"
-    raw = zlib.decompress(idat)
-    stride = (w * depth + 7) // 8
-    prev, rows, i = bytearray(stride), [], 0
-    for _ in range(h):
-        f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - 1] if x else 0
-            b, c = prev[x], prev[x - 1] if x else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 255
-            elif f == 2:
-                line[x] = (line[x] + b) & 255
-            elif f == 3:
-                line[x] = (line[x] + ((a + b) >> 1)) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        per = 8 // depth
-        rows.append([plte[(line[x // per] >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1)]
-                     for x in range(w)])
-    return w, h, rows
-
-
 def measure(font, height, tmp):
     binary = os.path.join(tmp, "all.bin")
     with open(binary, "wb") as f:
         f.write(bytes(b for code in range(256) for b in (code, 0x0F)))
     png = os.path.join(tmp, "all.png")
     subprocess.run(["ansilove", "-q", "-c", "16", "-f", font, "-o", png, binary], check=True)
-    w, h, rows = read_png(png)
+    w, h, rows = read_png(png)  # rows of RGB bytes
     assert (w, h) == (128, 16 * height), (font, w, h)
     glyphs = []
     for code in range(256):
@@ -93,9 +53,10 @@ def measure(font, height, tmp):
         for r in range(height):
             bits = 0
             for px in range(8):
-                colour = rows[gy + r][gx + px]
-                assert colour in ((255, 255, 255), (0, 0, 0)), colour
-                bits = bits << 1 | (colour == (255, 255, 255))
+                at = 3 * (gx + px)
+                colour = rows[gy + r][at:at + 3]
+                assert colour in (b"\xff\xff\xff", b"\0\0\0"), colour
+                bits = bits << 1 | (colour == b"\xff\xff\xff")
             glyph.append(bits)
         glyphs.append(bytes(glyph))
     return glyphs

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -27,6 +28,15 @@ constexpr std::array<bool, 256> kFinalBytes = [] {
   for (const char c : std::string_view("ABCDHfJKhlmpstu"))
     finals[static_cast<std::uint8_t>(c)] = true;
   return finals;
+}();
+
+// The bytes that are no glyph: line ends, TAB, ESC and the end of the art.
+constexpr std::array<bool, 256> kControlBytes = [] {
+  std::array<bool, 256> controls{};
+  for (const std::uint8_t c :
+       {std::uint8_t{'\n'}, std::uint8_t{'\r'}, std::uint8_t{'\t'}, kEsc, kEndOfFile})
+    controls[c] = true;
+  return controls;
 }();
 
 // The ";"-separated fields of a sequence's parameters: empty, or a number (capped), or anything
@@ -105,6 +115,14 @@ class ArtReader {
 
   bool Read(std::span<const std::uint8_t> bytes) {
     const std::size_t n = bytes.size();
+    // Room for a row a line feed at the start, which most art needs, instead of growing into it.
+    std::size_t lines = 1;
+    for (const std::uint8_t* p = bytes.data();
+         (p = static_cast<const std::uint8_t*>(std::memchr(p, '\n', bytes.data() + n - p))) !=
+         nullptr;
+         ++p)
+      ++lines;
+    cells_.reserve(std::min(lines, max_rows_) * static_cast<std::size_t>(width_) * 2);
     for (std::size_t i = 0; i < n;) {
       // The wrap after a row's last column waits for the next byte, whatever it is.
       if (x_ == width_) {
@@ -128,8 +146,14 @@ class ArtReader {
         case kEsc:
           i = Sequence(bytes, i);
           continue;
-        default:
-          Put(ch);
+        default: {
+          // A run of glyphs, written a row's stretch at a time.
+          std::size_t end = i + 1;
+          while (end < n && !kControlBytes[bytes[end]]) ++end;
+          PutRun(bytes.data() + i, end - i);
+          i = end;
+          continue;
+        }
       }
       ++i;
     }
@@ -321,16 +345,55 @@ class ArtReader {
     ++x_;
   }
 
+  // count glyphs, as Put would write them one after another.
+  void PutRun(const std::uint8_t* glyphs, std::size_t count) {
+    while (count > 0) {
+      if (x_ == width_) {
+        x_ = 0;
+        ++y_;
+      }
+      if (x_ < 0 || x_ >= width_ || y_ < 0 || static_cast<std::uint64_t>(y_) >= max_rows_) {
+        Put(*glyphs++);  // off the picture: dropped, the cursor still moves
+        --count;
+        continue;
+      }
+      const auto y = static_cast<std::size_t>(y_);
+      if (y >= rows_) Grow(y + 1);
+      const auto take = std::min<std::size_t>(count, static_cast<std::size_t>(width_ - x_));
+      const std::size_t at =
+          (y * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x_)) * 2;
+      std::uint8_t* cell = cells_.data() + at;
+      for (std::size_t k = 0; k < take; ++k, cell += 2) {
+        cell[0] = glyphs[k];
+        cell[1] = attr_;
+      }
+      if (fg_rgb_shown_ != kNoColour || bg_rgb_shown_ != kNoColour || !rgb_.empty()) {
+        if (rgb_.empty()) rgb_.assign(cells_.size(), kNoColour);
+        for (std::size_t k = 0; k < take; ++k) {
+          rgb_[at + 2 * k] = fg_rgb_shown_;
+          rgb_[at + 2 * k + 1] = bg_rgb_shown_;
+        }
+      }
+      height_ = std::max(height_, y + 1);
+      x_ += static_cast<std::int64_t>(take);
+      glyphs += take;
+      count -= take;
+    }
+  }
+
   // Room for rows rows, blanks in light grey on black.
   void Grow(std::size_t rows) {
-    const std::size_t cells = rows * static_cast<std::size_t>(width_) * 2;
-    if (cells > cells_.capacity()) cells_.reserve(std::max(cells, cells_.capacity() * 2));
-    const std::size_t old = cells_.size();
-    cells_.resize(cells);
-    for (std::size_t i = old; i < cells; i += 2) {
-      cells_[i] = ' ';
-      cells_[i + 1] = 0x07;
+    const std::size_t row_bytes = static_cast<std::size_t>(width_) * 2;
+    if (blank_row_.empty()) {
+      blank_row_.resize(row_bytes);
+      for (std::size_t i = 0; i < row_bytes; i += 2) {
+        blank_row_[i] = ' ';
+        blank_row_[i + 1] = 0x07;
+      }
     }
+    const std::size_t cells = rows * row_bytes;
+    if (cells > cells_.capacity()) cells_.reserve(std::max(cells, cells_.capacity() * 2));
+    while (cells_.size() < cells) cells_.insert(cells_.end(), blank_row_.begin(), blank_row_.end());
     if (!rgb_.empty()) rgb_.resize(cells, kNoColour);
     rows_ = rows;
   }
@@ -359,6 +422,7 @@ class ArtReader {
   const bool ice_;
   std::vector<std::uint8_t> cells_;
   std::vector<std::uint32_t> rgb_;
+  std::vector<std::uint8_t> blank_row_;
   std::size_t rows_ = 0;    // rows cells_ has room for
   std::size_t height_ = 0;  // rows down to the last one drawn
   std::int64_t x_ = 0, y_ = 0;
