@@ -20,54 +20,8 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
-
-def read_png(path):
-    """(width, height, rows of (r, g, b)) of a PNG of 8-bit RGB(A) or 1-8-bit palette pixels."""
-    data = open(path, 'rb').read()
-    pos, idat, palette = 8, b'', None
-    while pos < len(data):
-        size, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + size]
-        pos += 12 + size
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-        elif kind == b'PLTE':
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b'IDAT':
-            idat += body
-    raw = zlib.decompress(idat)
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
-    stride = (width * channels * depth + 7) // 8
-    step = max(1, channels * depth // 8)
-    rows, prev, at = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for x in range(stride):
-            a = line[x - step] if x >= step else 0
-            b = prev[x]
-            c = prev[x - step] if x >= step else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        if colour == 3:
-            mask = (1 << depth) - 1
-            rows.append([palette[(line[x * depth // 8] >> (8 - depth - x * depth % 8)) & mask]
-                         for x in range(width)])
-        elif colour == 0:
-            rows.append([(line[x],) * 3 for x in range(width)])
-        else:
-            rows.append([tuple(line[x * step:x * step + 3]) for x in range(width)])
-    return width, height, rows
+from fidelity_corpus import read_png
 
 
 def console_font(height):
@@ -170,7 +124,7 @@ def pieces(width, rows, cells, seed):
         bin_cells = bytearray()
         for y in range(rows):
             bin_cells += cells[2 * y * width:2 * (y + 1) * width] + b' \x07' * (160 - width)
-        out['bin'] = bytes(bin_cells) + b'\x1a' + sauce(5, 80, flags=1)
+        out['bin'] = bytes(bin_cells) + b'\x1a' + sauce(5, 80)
     return out
 
 
@@ -234,7 +188,8 @@ def main():
                     t[3] += a[0] * a[1]
                     t[4] = t[4] or 'p%d: %dx%d against %dx%d' % (n, a[0], a[1], b[0], b[1])
                     continue
-                wrong = sum(pa != pb for ra, rb in zip(a[2], b[2]) for pa, pb in zip(ra, rb))
+                wrong = sum(ra[i:i + 3] != rb[i:i + 3]
+                            for ra, rb in zip(a[2], b[2]) for i in range(0, len(ra), 3))
                 t[0] += wrong == 0
                 t[2] += a[0] * a[1]
                 t[3] += wrong

@@ -1,11 +1,14 @@
 // The browser's model on packs and big folders, as the program drives it: open a 200-entry zip
-// pack, read the SAUCE of the rows in view and the first entry for its preview; the memory
-// reading every entry of a 50 MB pack takes (it should follow the largest entry, not the pack);
-// and listing a folder of 100,000 files.
+// pack, read the SAUCE of the rows in view and the first entry for its preview; one step down
+// the list and a walk down the whole list, side by side for the zip and a solid 7z of the same
+// art (the 7z should cost at most half as much again); the memory reading every entry of a 50 MB
+// pack takes (it should follow the largest entry, not the pack); and listing a folder of 100,000
+// files, and the sort of its names alone.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "../tests/unit-os2/archive_fixture.h"
+#include "browse/entry.h"
 #include "browse/list_model.h"
 #include "proc_status.h"
 #include "synthetic_art.h"
@@ -59,21 +63,28 @@ std::string Sauce(const std::string& title) {
   return r;
 }
 
-// 200 pieces of art of 8 to 40 KB, each with a record, deflated as packs are.
-const std::string& ArtPack() {
-  static const std::string path = [] {
-    std::vector<PackEntry> entries;
-    for (int i = 0; i < 200; ++i) {
-      std::size_t size = 8192 + static_cast<std::size_t>(i % 17) * 2048;
-      char name[32];
-      std::snprintf(name, sizeof name, "ART%03d.ANS", i);
-      entries.push_back(
-          {name, bench_art::SyntheticArt(size, static_cast<std::uint32_t>(i + 1)) + Sauce(name)});
-    }
-    entries.push_back({"FILE_ID.DIZ", "a pack of 200 pieces\r\n"});
-    return Dir().Write("pack.zip", MakePack(PackFormat::kZip, entries));
-  }();
-  return path;
+// 200 pieces of art of 8 to 40 KB, each with a record, deflated as zips are, or as one solid 7z.
+std::vector<PackEntry> ArtEntries() {
+  std::vector<PackEntry> entries;
+  for (int i = 0; i < 200; ++i) {
+    std::size_t size = 8192 + static_cast<std::size_t>(i % 17) * 2048;
+    char name[32];
+    std::snprintf(name, sizeof name, "ART%03d.ANS", i);
+    entries.push_back(
+        {name, bench_art::SyntheticArt(size, static_cast<std::uint32_t>(i + 1)) + Sauce(name)});
+  }
+  entries.push_back({"FILE_ID.DIZ", "a pack of 200 pieces\r\n"});
+  return entries;
+}
+
+const std::string& ArtPack(PackFormat format = PackFormat::kZip) {
+  static const std::string zip = Dir().Write("pack.zip", MakePack(PackFormat::kZip, ArtEntries()));
+  static const std::string seven = Dir().Write("pack.7z", MakePack(PackFormat::k7z, ArtEntries()));
+  return format == PackFormat::k7z ? seven : zip;
+}
+
+PackFormat FormatOf(const benchmark::State& state) {
+  return state.range(0) == 7 ? PackFormat::k7z : PackFormat::kZip;
 }
 
 void PackFirstPreview(benchmark::State& state) {
@@ -94,10 +105,10 @@ void PackFirstPreview(benchmark::State& state) {
 BENCHMARK(PackFirstPreview)->Arg(23)->Arg(68)->Unit(benchmark::kMillisecond);
 
 // One step down the list with a preview: the next row's details (already read with the view) and
-// its bytes.
+// its bytes. Arg: 0 the zip, 7 the 7z.
 void PackSelectionStep(benchmark::State& state) {
   browse::ListModel model;
-  if (!model.Open(ArtPack()).error.empty()) state.SkipWithError("open");
+  if (!model.Open(ArtPack(FormatOf(state))).error.empty()) state.SkipWithError("open");
   model.SetViewHeight(23);
   for (auto _ : state) {
     if (*model.Selected() + 1 >= model.RowCount()) model.Home();
@@ -106,7 +117,24 @@ void PackSelectionStep(benchmark::State& state) {
     benchmark::DoNotOptimize(model.ReadSelected());
   }
 }
-BENCHMARK(PackSelectionStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(PackSelectionStep)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
+
+// The whole list walked down a row at a time, each row's details and preview bytes read, from
+// opening the pack. Arg: 0 the zip, 7 the 7z.
+void PackWalk(benchmark::State& state) {
+  const std::string& pack = ArtPack(FormatOf(state));  // made before the clock runs
+  for (auto _ : state) {
+    browse::ListModel model;
+    if (!model.Open(pack).error.empty()) state.SkipWithError("open");
+    model.SetViewHeight(23);
+    for (std::size_t r = 1; r < model.RowCount(); ++r) {
+      model.Select(r);
+      benchmark::DoNotOptimize(model.Details(r));
+      if (!model.ReadSelected().error.empty()) state.SkipWithError("read");
+    }
+  }
+}
+BENCHMARK(PackWalk)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 
 // Every entry of a 50 MB pack read in turn, in a child process so the peak is this work's alone.
 void PackMemory(benchmark::State& state) {
@@ -167,5 +195,29 @@ void FolderOf100000(benchmark::State& state) {
   }
 }
 BENCHMARK(FolderOf100000)->Unit(benchmark::kMillisecond);
+
+// The sort of that folder's 100,000 names alone, side by side. Arg 0: a comparison that folds
+// both names each time (ListOrder); 1: the keys folded once (SortEntries), as listing does.
+void FolderSort(benchmark::State& state) {
+  std::vector<browse::Entry> names;
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    browse::Entry e;
+    e.name = (seed >> 28 < 8 ? "F" : "f") + std::to_string(seed >> 8) + ".ans";
+    names.push_back(std::move(e));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<browse::Entry> entries = names;
+    state.ResumeTiming();
+    if (state.range(0) == 0)
+      std::sort(entries.begin(), entries.end(), browse::ListOrder);
+    else
+      browse::SortEntries(entries);
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+BENCHMARK(FolderSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -61,22 +61,25 @@ ArchiveFolder::ArchiveFolder(std::shared_ptr<Pack> pack, std::size_t node)
   for (std::size_t n = node_; n != 0; n = pack_->tree.nodes[n].parent)
     path.push_back(pack_->tree.nodes[n].name);
   title_ = pack_->title;
-  for (auto it = path.rbegin(); it != path.rend(); ++it) title_ += "/" + *it;
+  for (auto it = path.rbegin(); it != path.rend(); ++it)
+    title_ += "/" + CellName(*it, NameSource::kPack);
 
   const PackTree::Node& here = pack_->tree.nodes[node_];
   const auto& listed = pack_->archive.List().entries;
-  entries_.push_back({EntryKind::kParent, "..", std::nullopt, 0});
-  for (std::size_t id : here.folders)
-    entries_.push_back({EntryKind::kFolder, pack_->tree.nodes[id].name, std::nullopt, id});
+  entries_.push_back({EntryKind::kParent, "..", std::nullopt, 0, NameSource::kPack});
+  for (std::size_t id : here.folders) {
+    entries_.push_back(
+        {EntryKind::kFolder, pack_->tree.nodes[id].name, std::nullopt, id, NameSource::kPack});
+  }
   for (std::size_t index : here.files) {
     const formats::ArchiveEntry& a = listed[index];
     std::string name = Parts(a.name).back();
     EntryKind kind = formats::LooksLikeArchive(name, {}) ? EntryKind::kArchive : EntryKind::kFile;
     std::optional<std::uint64_t> size;
     if (a.size_known) size = a.size;
-    entries_.push_back({kind, std::move(name), size, index});
+    entries_.push_back({kind, std::move(name), size, index, NameSource::kPack});
   }
-  std::sort(entries_.begin(), entries_.end(), ListOrder);
+  SortEntries(entries_);
 }
 
 EntryBytes ArchiveFolder::Read(std::size_t entry) {
@@ -160,7 +163,7 @@ std::unique_ptr<Location> ArchiveFolder::Enter(std::size_t entry, std::string& e
   }
   auto level =
       OpenArchive(formats::Archive::FromMemory(std::move(data.bytes), pack_->archive.Limits()),
-                  title_ + "/" + e.name);
+                  title_ + "/" + e.Shown());
   if (OnlyAnError(*level)) {
     error = level->Error();
     return nullptr;
@@ -179,7 +182,7 @@ std::unique_ptr<Location> OpenArchive(formats::Archive archive, std::string titl
 
 std::unique_ptr<Location> OpenArchiveFile(const std::string& path,
                                           const formats::ArchiveLimits& limits) {
-  return OpenArchive(formats::Archive::FromFile(path, limits), path);
+  return OpenArchive(formats::Archive::FromFile(path, limits), CellName(path, NameSource::kDisk));
 }
 
 bool OnlyAnError(const Location& level) {

@@ -147,6 +147,10 @@ BrowseApp::BrowseApp(const std::function<console::TerminalDriver&()>& start_driv
   DeskTop->Insert(list_window_);
   list_window_->Select();
   LevelChanged();
+  // A pack named on the command line that lists only in part says why, as one entered does.
+  if (!model_.ListingError().empty()) {
+    MessageBox(ByteString(model_.ListingError()), mfError | mfOKButton);
+  }
   // The file opens in full once loaded.
   if (show_file) after_load_ = AfterLoad::kFull;
 }
@@ -197,6 +201,7 @@ void BrowseApp::SelectionChanged() {
   bytes_.clear();
   canvas_.reset();
   name_.clear();
+  shown_.clear();
   after_load_ = AfterLoad::kNothing;
   preview_wanted_ = false;
   // The selection left is not shown, whatever its load has done so far.
@@ -206,18 +211,21 @@ void BrowseApp::SelectionChanged() {
   if (e == nullptr) {
     if (!model_.ListingError().empty()) lines.push_back("Error    " + model_.ListingError());
   } else if (e->kind != EntryKind::kFile) {
-    lines.push_back("Name     " + e->name);
+    lines.push_back("Name     " + e->Shown());
     lines.push_back(e->kind == EntryKind::kParent   ? "Kind     way up"
                     : e->kind == EntryKind::kFolder ? "Kind     folder"
-                                                    : "Kind     archive (Enter opens it)");
+                    : e->kind == EntryKind::kOther
+                        ? "Kind     " + std::string(e->other) + " (never opened)"
+                        : "Kind     archive (Enter opens it)");
     if (e->size) lines.push_back("Size     " + std::to_string(*e->size) + " bytes");
   } else {
     name_ = e->name;
-    lines.push_back("Name     " + e->name);
+    shown_ = e->Shown();
+    lines.push_back("Name     " + shown_);
     lines.push_back("Loading...");
     preview_wanted_ = true;
   }
-  preview_window_->Title = TitleOf(name_);
+  preview_window_->Title = TitleOf(shown_);
   preview_window_->Frame->DrawView();
   preview_->SetCanvas(canvas_);
   info_->SetLines(std::move(lines));
@@ -231,17 +239,18 @@ void BrowseApp::StartPreview() {
   // The job holds copies of what it needs; only its answer, applied here, touches the app.
   loader_.Post(
       Loader::kPreview,
-      [this, read = std::move(read), name = name_](const Loader::Stop& stop) -> Loader::Apply {
+      [this, read = std::move(read), name = name_,
+       shown = shown_](const Loader::Stop& stop) -> Loader::Apply {
         Preview preview;
         try {
           EntryBytes got = read(stop);
           if (stop) return nullptr;
           if (!got.error.empty()) {
-            preview.lines = {"Name     " + name, "Error    " + got.error};
+            preview.lines = {"Name     " + shown, "Error    " + got.error};
           } else {
             formats::Loaded loaded = formats::LoadArt(name, got.bytes);
             if (stop) return nullptr;
-            preview.lines = InfoLines(name, got.bytes.size(), loaded);
+            preview.lines = InfoLines(shown, got.bytes.size(), loaded);
             if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther) {
               preview.canvas = std::make_shared<const formats::Canvas>(std::move(loaded.canvas));
             }
@@ -249,7 +258,7 @@ void BrowseApp::StartPreview() {
           }
         } catch (const std::bad_alloc&) {
           preview = Preview{};
-          preview.lines = {"Name     " + name, "Error    too large to load in this memory"};
+          preview.lines = {"Name     " + shown, "Error    too large to load in this memory"};
         }
         auto shown = std::make_shared<Preview>(std::move(preview));
         return [this, shown] { ShowPreview(std::move(*shown)); };
@@ -266,7 +275,7 @@ void BrowseApp::ShowPreview(Preview preview) {
     if (stepping_ != 0) {
       if (canvas_) {
         stepping_ = 0;
-        full_->Show(canvas_, name_);
+        full_->Show(canvas_, shown_);
       } else {
         StepOn();
       }
@@ -331,7 +340,7 @@ void BrowseApp::ShowFull() {
     return;
   }
   full_ = new FullView(
-      GetExtent(), canvas_, name_, [this](bool on) { SetIce(on); },
+      GetExtent(), canvas_, shown_, [this](bool on) { SetIce(on); },
       [this](int step) { StepPiece(step); });
   ExecView(full_);
   TView::Destroy(full_);
@@ -379,7 +388,7 @@ void BrowseApp::Play() {
     MessageBox(ByteString("\x03This entry is not art that plays."), mfInformation | mfOKButton);
     return;
   }
-  auto* play = new PlayView(GetExtent(), bytes_, name_, baud_, canvas_->ice, MonotonicNow,
+  auto* play = new PlayView(GetExtent(), bytes_, shown_, baud_, canvas_->ice, MonotonicNow,
                             [this](bool on) { SetIce(on); });
   playing_ = play;
   ExecView(play);

@@ -118,7 +118,8 @@ class BrowseApp : private BrowseScreen, public TApplication {
   // The selected file's bytes and picture, for the full view and play.
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<const formats::Canvas> canvas_;
-  std::string name_;
+  std::string name_;   // the selection's name as stored: what the loaders go by
+  std::string shown_;  // and as drawn
   // The selection's preview is to be started at the next idle pass, when the keys typed so far
   // are handled: a burst of moves loads only where it ends.
   bool preview_wanted_ = false;

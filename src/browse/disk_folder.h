@@ -14,7 +14,7 @@ class DiskFolder : public Location {
  public:
   DiskFolder(std::string path, const formats::ArchiveLimits& limits);
 
-  const std::string& Title() const override { return path_; }
+  const std::string& Title() const override { return title_; }
   const std::vector<Entry>& Entries() const override { return entries_; }
   const std::string& Error() const override { return error_; }
   EntryBytes Read(std::size_t entry) override;
@@ -25,6 +25,7 @@ class DiskFolder : public Location {
   std::string PathOf(std::size_t entry) const;
 
   std::string path_;
+  std::string title_;  // the path as drawn
   formats::ArchiveLimits limits_;
   std::vector<Entry> entries_;
   std::string error_;

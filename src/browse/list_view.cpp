@@ -12,8 +12,8 @@ namespace {
 const std::uint8_t kListPalette[] = {1, 2, 7, 3, 6};
 
 std::string ListedName(const Entry& e) {
-  if (e.kind == EntryKind::kFolder || e.kind == EntryKind::kParent) return e.name + "/";
-  return e.name;
+  if (e.kind == EntryKind::kFolder || e.kind == EntryKind::kParent) return e.Shown() + "/";
+  return e.Shown();
 }
 
 }  // namespace
@@ -110,6 +110,8 @@ void ListView::Draw() {
         if (e.kind == EntryKind::kArchive && size.empty()) size = "<PACK>";
       } else if (e.kind == EntryKind::kFolder) {
         size = "<DIR>";
+      } else if (e.kind == EntryKind::kOther) {
+        size = "<" + std::string(e.other) + ">";
       }
       size = CutToWidth(size, c.size);
       buf.MoveStr(size_at + c.size - static_cast<int>(size.size()), size, name_colour);

@@ -30,7 +30,8 @@ class Location : public std::enable_shared_from_this<Location> {
   virtual EntryReader ReaderFor(std::size_t entry);
   virtual DetailsReader DetailsReaderFor(std::vector<std::size_t> entries);
 
-  // Where this is, for a title: "/home/me/art", "/home/me/art/pack.zip/1996".
+  // Where this is, for a title: "/home/me/art", "/home/me/art/pack.zip/1996", its names as
+  // drawn (see CellName).
   virtual const std::string& Title() const = 0;
   // Sorted by ListOrder; the parent entry ("..") first wherever there is a way up.
   virtual const std::vector<Entry>& Entries() const = 0;

@@ -3,10 +3,22 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace formats {
@@ -21,15 +33,40 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
+// The reader and the file it reads, closed together.
 struct ReaderFree {
-  void operator()(archive* a) const { archive_read_free(a); }
+  int fd = -1;
+  void operator()(archive* a) const {
+    archive_read_free(a);
+    if (fd >= 0) close(fd);
+  }
 };
 using Reader = std::unique_ptr<archive, ReaderFree>;
 
-std::string Message(archive* a) {
-  const char* text = archive_error_string(a);
-  return text != nullptr && *text != '\0' ? text : "unknown error";
-}
+// libarchive converts Unicode names (zip's UTF-8 flag, 7z's UTF-16) to the locale's charset and
+// gives nothing where that fails (every non-ASCII name in the C locale). Its calls run under a
+// UTF-8 character type on this thread only, so such names arrive as UTF-8 whatever the program's
+// locale; names stored without a charset pass through as their bytes.
+class Utf8Names {
+ public:
+  Utf8Names() {
+    static const locale_t utf8 = [] {
+      for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+        if (locale_t l = newlocale(LC_CTYPE_MASK, name, locale_t{})) return l;
+      }
+      return locale_t{};
+    }();
+    if (utf8 != locale_t{}) previous_ = uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (previous_ != locale_t{}) uselocale(previous_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t previous_{};
+};
 
 std::string Megabytes(std::uint64_t bytes) {
   if (bytes >= (std::uint64_t{1} << 20) && bytes % (std::uint64_t{1} << 20) == 0)
@@ -37,10 +74,56 @@ std::string Megabytes(std::uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+std::uint64_t Little(const std::uint8_t* p, int n) {
+  std::uint64_t v = 0;
+  for (int k = n - 1; k >= 0; --k) v = v << 8 | p[k];
+  return v;
+}
+
+// A 7z keeps its index at the end, where its first 32 bytes say: a pack shorter than that was
+// cut short (libarchive gives no message for it).
+bool SevenZipCutShort(const Archive::Source& source) {
+  std::uint8_t head[32];
+  std::uint64_t size = 0;
+  if (source.in_memory) {
+    if (source.bytes.size() < sizeof head) return false;
+    std::memcpy(head, source.bytes.data(), sizeof head);
+    size = source.bytes.size();
+  } else {
+    int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+    close(fd);
+    if (!ok) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+  }
+  if (std::memcmp(head, "7z\xBC\xAF\x27\x1C", 6) != 0) return false;
+  std::uint64_t offset = Little(head + 12, 8), length = Little(head + 20, 8);
+  return offset > size || length > size || 32 + offset + length > size;
+}
+
+// What a fault of the headers means, in words: libarchive's own text where it has one.
+std::string HeaderFault(archive* a, const Archive::Source& source) {
+  const char* text = archive_error_string(a);
+  std::string said = text != nullptr ? text : "";
+  if (said.find("ncrypted") != std::string::npos)
+    return "encrypted: the pack's names are locked by a password; not listed";
+  if (SevenZipCutShort(source)) return "damaged archive: cut short, it ends before its index";
+  return "damaged archive: " + (said.empty() ? std::string("cut short or corrupt") : said);
+}
+
+std::string DataFault(archive* a) {
+  const char* text = archive_error_string(a);
+  if (text == nullptr || *text == '\0') return "cannot read this entry: damaged or cut short";
+  if (std::strstr(text, "ncrypt") != nullptr) return "encrypted; not read";
+  return std::string("cannot read this entry: ") + text;
+}
+
 // Only the formats and filters packs come in; in particular no filter that runs an external
 // program on hostile bytes.
-Reader OpenReader(const std::string& path, const std::vector<std::uint8_t>& bytes, bool in_memory,
-                  std::string& error) {
+Reader OpenReader(const Archive::Source& source, std::string& error) {
   Reader a(archive_read_new());
   if (!a) {
     error = "out of memory";
@@ -56,28 +139,47 @@ Reader OpenReader(const std::string& path, const std::vector<std::uint8_t>& byte
   archive_read_support_format_lha(a.get());
   archive_read_support_format_tar(a.get());
   int rc;
-  if (in_memory) {
-    if (bytes.empty()) {
+  if (source.in_memory) {
+    if (source.bytes.empty()) {
       error = "not an archive: the data is empty";
       return nullptr;
     }
-    rc = archive_read_open_memory(a.get(), bytes.data(), bytes.size());
+    rc = archive_read_open_memory(a.get(), source.bytes.data(), source.bytes.size());
   } else {
-    rc = archive_read_open_filename(a.get(), path.c_str(), kChunk);
+    // Only a regular file: a FIFO would block for good and a device acts when opened.
+    struct stat st;
+    if (stat(source.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      error = "cannot open the archive: not a regular file";
+      return nullptr;
+    }
+    int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      error = std::string("cannot open the archive: ") + std::strerror(errno);
+      return nullptr;
+    }
+    a.get_deleter().fd = fd;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      error = "cannot open the archive: not a regular file";
+      return nullptr;
+    }
+    rc = archive_read_open_fd(a.get(), fd, kChunk);
   }
   if (rc != ARCHIVE_OK) {
-    error = "cannot open the archive: " + Message(a.get());
+    const char* text = archive_error_string(a.get());
+    error = std::string("cannot open the archive: ") +
+            (text != nullptr && *text != '\0' ? text : "not an archive it can read");
     return nullptr;
   }
   return a;
 }
 
 // The next header; false at the end or on a fault (then `error` says which).
-bool NextHeader(archive* a, archive_entry*& entry, std::string& error) {
+bool NextHeader(archive* a, const Archive::Source& source, archive_entry*& entry,
+                std::string& error) {
   int rc = archive_read_next_header(a, &entry);
   if (rc == ARCHIVE_EOF) return false;
   if (rc == ARCHIVE_OK || rc == ARCHIVE_WARN) return true;
-  error = "damaged archive: " + Message(a);
+  error = HeaderFault(a, source);
   return false;
 }
 
@@ -87,9 +189,12 @@ std::string NameOf(archive_entry* entry) {
   return {};
 }
 
-// Streams one entry's data to `take`, refusing what the limit forbids before or while reading.
-std::string ReadData(archive* a, archive_entry* entry, std::uint64_t limit,
-                     const std::function<void(const std::uint8_t*, std::size_t)>& take) {
+std::string NoRoom(std::uint64_t bytes) {
+  return "does not fit in the memory left (" + std::to_string(bytes) + " bytes); not read";
+}
+
+// Why an entry is not read before any of its data is: a folder, more than the limit, locked.
+std::string Refusal(archive_entry* entry, std::uint64_t limit) {
   if (archive_entry_filetype(entry) == AE_IFDIR) return "a folder, not a file";
   if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0 &&
       static_cast<std::uint64_t>(archive_entry_size(entry)) > limit) {
@@ -97,24 +202,144 @@ std::string ReadData(archive* a, archive_entry* entry, std::uint64_t limit,
            " bytes, over the " + Megabytes(limit) + " limit; not read";
   }
   if (archive_entry_is_encrypted(entry)) return "encrypted; not read";
+  return {};
+}
+
+enum class Fault { kNone, kRefused, kBroken };
+
+// Streams one entry's data to `take`, refusing what the limit forbids before or while reading.
+// kBroken: the reader stopped inside the entry or failed, and cannot be trusted to go on.
+Fault ReadData(archive* a, archive_entry* entry, std::uint64_t limit,
+               const std::function<bool(const std::uint8_t*, std::size_t)>& take,
+               std::string& error) {
+  error = Refusal(entry, limit);
+  if (!error.empty()) return Fault::kRefused;
   std::array<std::uint8_t, kChunk> buffer;
   std::uint64_t total = 0;
   for (;;) {
     la_ssize_t got = archive_read_data(a, buffer.data(), buffer.size());
-    if (got == 0) return {};
-    if (got < 0) return "cannot read this entry: " + Message(a);
+    if (got == 0) return Fault::kNone;
+    if (got < 0) {
+      error = DataFault(a);
+      return Fault::kBroken;
+    }
     if (static_cast<std::uint64_t>(got) > limit - total) {
-      return "too large: the entry inflates past the " + Megabytes(limit) + " limit; not read";
+      error = "too large: the entry inflates past the " + Megabytes(limit) + " limit; not read";
+      return Fault::kBroken;
     }
     total += static_cast<std::uint64_t>(got);
-    take(buffer.data(), static_cast<std::size_t>(got));
+    if (!take(buffer.data(), static_cast<std::size_t>(got))) {
+      error = NoRoom(total);
+      return Fault::kBroken;
+    }
   }
 }
 
+// Appends to `out`, first making sure the room can be had.
+bool Append(std::vector<std::uint8_t>& out, const std::uint8_t* p, std::size_t n) {
+  if (out.size() + n > out.capacity()) {
+    std::size_t want = std::max(out.size() + n, out.capacity() * 2);
+    if (!CanAllocate(want)) {
+      want = out.size() + n;
+      if (!CanAllocate(want)) return false;
+    }
+    out.reserve(want);
+  }
+  out.insert(out.end(), p, p + n);
+  return true;
+}
+
+bool SkippingDecodes(archive* a) {
+  switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_7ZIP:
+    case ARCHIVE_FORMAT_RAR:
+    case ARCHIVE_FORMAT_RAR_V5:
+      return true;
+    case ARCHIVE_FORMAT_TAR:
+      return archive_filter_count(a) > 1;  // a compressed stream under the tar
+    default:
+      return false;
+  }
+}
+
+// Entries decoded on the way, newest last, bounded in total: a copy of one is handed out, so
+// what is handed out never changes under its reader.
+class EntryCache {
+ public:
+  // The last `tail` bytes of a kept entry into `out`; `no_room_for` is set (and `out` left
+  // empty) when that copy would not fit in memory.
+  bool Get(std::size_t index, std::vector<std::uint8_t>& out, std::size_t tail,
+           std::size_t& no_room_for) {
+    std::lock_guard lock(mutex_);
+    auto found = index_.find(index);
+    if (found == index_.end()) return false;
+    entries_.splice(entries_.end(), entries_, found->second);
+    const std::vector<std::uint8_t>& bytes = entries_.back().bytes;
+    std::size_t from = bytes.size() - std::min(tail, bytes.size());
+    no_room_for = CanAllocate(bytes.size() - from) ? 0 : bytes.size() - from;
+    if (no_room_for == 0)
+      out.assign(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+    return true;
+  }
+
+  bool Has(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    return index_.count(index) != 0;
+  }
+
+  void Keep(std::size_t index, std::vector<std::uint8_t> bytes, std::uint64_t bound) {
+    std::lock_guard lock(mutex_);
+    if (bytes.size() > bound / 4 || index_.count(index) != 0) return;
+    total_ += bytes.size();
+    entries_.push_back({index, std::move(bytes)});
+    index_[index] = std::prev(entries_.end());
+    while (total_ > bound && !entries_.empty()) {
+      total_ -= entries_.front().bytes.size();
+      index_.erase(entries_.front().index);
+      entries_.pop_front();
+    }
+  }
+
+ private:
+  struct Cached {
+    std::size_t index;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::mutex mutex_;
+  std::list<Cached> entries_;
+  std::unordered_map<std::size_t, std::list<Cached>::iterator> index_;
+  std::uint64_t total_ = 0;
+};
+
 }  // namespace
 
+struct Archive::State {
+  std::mutex mutex;
+  ArchiveListing listing;
+  bool listed = false;
+
+  // The reader kept open: `next` is the index of the header it gives next.
+  Reader reader;
+  std::size_t next = 0;
+  std::size_t opens = 0;
+  bool decodes_skipped = false;  // skipping an entry costs its decoding (solid packs)
+  // A fault of the headers at this index: every entry from there on has this message.
+  std::optional<std::size_t> broken_at;
+  std::string broken_error;
+
+  // Entries decoded on the way, shared with the handles made by Another().
+  std::shared_ptr<EntryCache> cache = std::make_shared<EntryCache>();
+  // What the handles made by Another() read through.
+  std::shared_ptr<State> others;
+
+  void Drop() {
+    reader.reset();
+    next = 0;
+  }
+};
+
 Archive::Archive(std::shared_ptr<const Source> source, ArchiveLimits limits)
-    : source_(std::move(source)), limits_(limits) {}
+    : source_(std::move(source)), limits_(limits), state_(std::make_shared<State>()) {}
 
 Archive Archive::FromFile(std::string path, ArchiveLimits limits) {
   auto source = std::make_shared<Source>();
@@ -129,23 +354,39 @@ Archive Archive::FromMemory(std::vector<std::uint8_t> bytes, ArchiveLimits limit
   return Archive(std::move(source), limits);
 }
 
+std::size_t Archive::Reopens() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->opens;
+}
+
 Archive Archive::Another() const {
   Archive other(source_, limits_);
-  other.listing_ = listing_;
-  other.listed_ = listed_;
+  std::lock_guard lock(state_->mutex);
+  // The handles for other threads share one reader: on a solid pack two would decode the same
+  // block twice, and the second finds what the first decoded in the cache.
+  if (!state_->others) {
+    state_->others = std::make_shared<State>();
+    state_->others->listing = state_->listing;
+    state_->others->listed = state_->listed;
+    state_->others->cache = state_->cache;
+  }
+  other.state_ = state_->others;
   return other;
 }
 
 const ArchiveListing& Archive::List() {
-  if (listed_) return listing_;
-  listed_ = true;
-  Reader a = OpenReader(source_->path, source_->bytes, source_->in_memory, listing_.error);
-  if (!a) return listing_;
+  std::lock_guard lock(state_->mutex);
+  ArchiveListing& listing = state_->listing;
+  if (state_->listed) return listing;
+  state_->listed = true;
+  Utf8Names utf8;
+  Reader a = OpenReader(*source_, listing.error);
+  if (!a) return listing;
   std::uint64_t declared = 0;
   archive_entry* entry = nullptr;
-  while (NextHeader(a.get(), entry, listing_.error)) {
-    if (listing_.entries.size() >= limits_.entries) {
-      listing_.error =
+  while (NextHeader(a.get(), *source_, entry, listing.error)) {
+    if (listing.entries.size() >= limits_.entries) {
+      listing.error =
           "more than " + std::to_string(limits_.entries) + " entries; the rest are not listed";
       break;
     }
@@ -154,85 +395,169 @@ const ArchiveListing& Archive::List() {
     e.folder = archive_entry_filetype(entry) == AE_IFDIR;
     e.size_known = archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0;
     e.size = e.size_known ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
-    e.index = listing_.entries.size();
-    declared += std::min(e.size, limits_.listing_bytes + 1);
+    e.index = listing.entries.size();
+    // An entry over the entry limit is never read, so what it claims costs nothing: it is
+    // refused on its own when selected.
+    if (e.size <= limits_.entry_bytes) declared += e.size;
+    if (declared > limits_.listing_bytes) {
+      listing.entries.clear();
+      listing.error = "refused: the entries claim more than " + Megabytes(limits_.listing_bytes) +
+                      " in total; not listed";
+      return listing;
+    }
     // Skipping an entry of a compressed stream (tar.gz) inflates it: that counts as well.
     std::int64_t inflated = archive_filter_bytes(a.get(), 0);
-    if (declared > limits_.listing_bytes ||
-        (inflated > 0 && static_cast<std::uint64_t>(inflated) > limits_.listing_bytes)) {
-      listing_.entries.clear();
-      listing_.error = "refused: the pack inflates past the " + Megabytes(limits_.listing_bytes) +
-                       " limit; not listed";
-      return listing_;
+    if (inflated > 0 && static_cast<std::uint64_t>(inflated) > limits_.listing_bytes) {
+      listing.entries.clear();
+      listing.error = "refused: listing the pack inflates past the " +
+                      Megabytes(limits_.listing_bytes) + " limit; not listed";
+      return listing;
     }
-    listing_.entries.push_back(std::move(e));
+    listing.entries.push_back(std::move(e));
   }
-  return listing_;
+  return listing;
+}
+
+namespace {
+
+// Puts the reader of `state` on entry `index`, its header read and its data not yet; entries
+// skipped on the way are kept in the cache where skipping decodes them anyway. Returns the entry,
+// or null with `error` set.
+archive_entry* Seek(Archive::State& state, const Archive::Source& source,
+                    const ArchiveLimits& limits, std::size_t index, std::string& error) {
+  if (state.broken_at && index >= *state.broken_at) {
+    error = state.broken_error;
+    return nullptr;
+  }
+  if (!state.reader || index < state.next) {
+    state.Drop();
+    state.reader = OpenReader(source, error);
+    if (!state.reader) return nullptr;
+    ++state.opens;
+  }
+  archive* a = state.reader.get();
+  archive_entry* entry = nullptr;
+  for (;;) {
+    std::string fault;
+    if (!NextHeader(a, source, entry, fault)) {
+      if (fault.empty()) {
+        error = "no such entry";
+      } else {
+        state.broken_at = state.next;
+        state.broken_error = error = fault;
+      }
+      state.Drop();
+      return nullptr;
+    }
+    std::size_t at = state.next++;
+    if (at == 0) state.decodes_skipped = SkippingDecodes(a);
+    if (at == index) return entry;
+    if (!state.decodes_skipped || state.cache->Has(at)) continue;
+    if (!Refusal(entry, limits.entry_bytes).empty()) continue;
+    if (archive_entry_size_is_set(entry) &&
+        static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.cache_bytes / 4)
+      continue;
+    // Its bytes are decoded on the way anyway: keeping them makes going back free. One that is
+    // damaged or too large to keep is skipped as it would have been.
+    std::vector<std::uint8_t> bytes;
+    std::string ignored;
+    if (ReadData(
+            a, entry, std::min(limits.entry_bytes, limits.cache_bytes / 4),
+            [&](const std::uint8_t* p, std::size_t n) { return Append(bytes, p, n); },
+            ignored) == Fault::kNone) {
+      state.cache->Keep(at, std::move(bytes), limits.cache_bytes);
+    }
+  }
+}
+
+}  // namespace
+bool CanAllocate(std::size_t bytes) {
+  // malloc fails where operator new would end the program.
+  void* p = std::malloc(bytes);
+  std::free(p);
+  return p != nullptr;
 }
 
 EntryData Archive::ReadEntry(std::size_t index) {
+  std::lock_guard lock(state_->mutex);
+  Utf8Names utf8;
+  State& state = *state_;
   EntryData data;
-  std::string error;
-  Reader a = OpenReader(source_->path, source_->bytes, source_->in_memory, error);
-  if (!a) {
-    data.error = error;
+  std::size_t no_room_for = 0;
+  if (state.cache->Get(index, data.bytes, SIZE_MAX, no_room_for)) {
+    if (no_room_for != 0) data.error = NoRoom(no_room_for);
     return data;
   }
-  archive_entry* entry = nullptr;
-  for (std::size_t i = 0; NextHeader(a.get(), entry, error); ++i) {
-    if (i != index) continue;
-    // Room for what the entry claims (within the limit) at once, rather than doubling up to it.
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
-      data.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-          static_cast<std::uint64_t>(archive_entry_size(entry)), limits_.entry_bytes)));
+  archive_entry* entry = Seek(state, *source_, limits_, index, data.error);
+  if (entry == nullptr) return data;
+  // Room for what the entry claims (within the limit) at once, rather than doubling up to it.
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
+      Refusal(entry, limits_.entry_bytes).empty()) {
+    auto claimed = static_cast<std::size_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(archive_entry_size(entry)), limits_.entry_bytes));
+    if (!CanAllocate(claimed)) {
+      data.error = NoRoom(claimed);
+      return data;
     }
-    data.error =
-        ReadData(a.get(), entry, limits_.entry_bytes, [&](const std::uint8_t* p, std::size_t n) {
-          data.bytes.insert(data.bytes.end(), p, p + n);
-        });
-    if (!data.error.empty()) std::vector<std::uint8_t>().swap(data.bytes);
-    return data;
+    data.bytes.reserve(claimed);
   }
-  data.error = error.empty() ? "no such entry" : error;
+  Fault fault = ReadData(
+      state.reader.get(), entry, limits_.entry_bytes,
+      [&](const std::uint8_t* p, std::size_t n) { return Append(data.bytes, p, n); }, data.error);
+  if (fault == Fault::kBroken) state.Drop();
+  if (fault != Fault::kNone) {
+    std::vector<std::uint8_t>().swap(data.bytes);
+  } else if (state.decodes_skipped && data.bytes.size() <= limits_.cache_bytes / 4 &&
+             CanAllocate(data.bytes.size())) {
+    state.cache->Keep(index, data.bytes, limits_.cache_bytes);
+  }
   return data;
 }
 
 std::vector<EntryData> Archive::ReadTails(std::span<const std::size_t> indices, std::size_t tail) {
+  std::lock_guard lock(state_->mutex);
+  Utf8Names utf8;
+  State& state = *state_;
   std::vector<EntryData> out(indices.size());
   if (indices.empty()) return out;
   std::vector<std::size_t> wanted(indices.begin(), indices.end());
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   std::vector<EntryData> found(wanted.size());
-  std::vector<bool> seen(wanted.size(), false);
-
-  std::string error;
-  Reader a = OpenReader(source_->path, source_->bytes, source_->in_memory, error);
-  if (a) {
-    archive_entry* entry = nullptr;
-    std::size_t next = 0;
-    for (std::size_t i = 0; next < wanted.size() && NextHeader(a.get(), entry, error); ++i) {
-      if (i != wanted[next]) continue;
-      EntryData& d = found[next];
-      seen[next] = true;
-      d.error =
-          ReadData(a.get(), entry, limits_.entry_bytes, [&](const std::uint8_t* p, std::size_t n) {
-            d.bytes.insert(d.bytes.end(), p, p + n);
-            // Keep at most twice the tail, so memory stays small per entry.
-            if (d.bytes.size() > 2 * tail + kChunk) {
-              d.bytes.erase(d.bytes.begin(), d.bytes.end() - static_cast<std::ptrdiff_t>(tail));
-            }
-          });
-      if (!d.error.empty()) {
-        d.bytes.clear();
-      } else if (d.bytes.size() > tail) {
-        d.bytes.erase(d.bytes.begin(), d.bytes.end() - static_cast<std::ptrdiff_t>(tail));
-      }
-      ++next;
+  auto last = [tail](const std::vector<std::uint8_t>& bytes) {
+    return std::vector<std::uint8_t>(
+        bytes.end() - static_cast<std::ptrdiff_t>(std::min(tail, bytes.size())), bytes.end());
+  };
+  // Forward from where the reader stands, so a screen after the last one costs no reopening;
+  // then from the start for what lies behind it.
+  std::size_t first = static_cast<std::size_t>(
+      std::lower_bound(wanted.begin(), wanted.end(), state.next) - wanted.begin());
+  for (std::size_t step = 0; step < wanted.size(); ++step) {
+    std::size_t k = (first + step) % wanted.size();
+    EntryData& d = found[k];
+    std::size_t no_room_for = 0;
+    if (state.cache->Get(wanted[k], d.bytes, tail, no_room_for)) {
+      if (no_room_for != 0) d.error = NoRoom(no_room_for);
+      continue;
     }
-  }
-  for (std::size_t k = 0; k < wanted.size(); ++k) {
-    if (!seen[k]) found[k].error = error.empty() ? "no such entry" : error;
+    archive_entry* entry = Seek(state, *source_, limits_, wanted[k], d.error);
+    if (entry == nullptr) continue;
+    // Whole where the cache keeps it (a later preview is then free), else only its last bytes.
+    bool keep = state.decodes_skipped;
+    std::vector<std::uint8_t> bytes;
+    Fault fault = ReadData(
+        state.reader.get(), entry, limits_.entry_bytes,
+        [&](const std::uint8_t* p, std::size_t n) {
+          if (!Append(bytes, p, n)) return false;
+          if (!keep && bytes.size() > 2 * tail + kChunk)
+            bytes.erase(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(tail));
+          return true;
+        },
+        d.error);
+    if (fault == Fault::kBroken) state.Drop();
+    if (fault != Fault::kNone) continue;
+    d.bytes = last(bytes);
+    if (keep) state.cache->Keep(wanted[k], std::move(bytes), limits_.cache_bytes);
   }
   for (std::size_t k = 0; k < indices.size(); ++k) {
     auto at = std::lower_bound(wanted.begin(), wanted.end(), indices[k]) - wanted.begin();

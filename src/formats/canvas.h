@@ -43,8 +43,8 @@ struct Canvas {
   // attribute gives. The attribute keeps the nearest palette colours for text views.
   std::vector<std::uint32_t> rgb;
   static constexpr std::uint32_t kPaletteColour = 0xFF000000u;
-  // The rows down to the last one the art drew a cell into (-1: every row). An ANSI picture
-  // keeps room below that for its cursor: the row a final line break opens, and one more.
+  // The rows down to the last one the art drew a cell into (-1: every row); the art reader's
+  // pictures end there.
   int drawn_rows = -1;
   // What the picture could not show, for an info panel (e.g. "custom font, 16 lines, not drawn").
   std::string note;

@@ -98,6 +98,8 @@ std::vector<std::uint8_t> PcBoardToAnsi(std::span<const std::uint8_t> bytes, int
 void LoadPcBoard(const LoadInput& in, Loaded& out) {
   const int width = in.width > 0 ? in.width : kColumns;
   LoadAnsiBytes(PcBoardToAnsi(in.bytes, width), width, in.max_cells, in.ice, out);
+  // An @X code's bit 7 is drawn as a bright background, as the reference renderer draws it.
+  out.canvas.ice = true;
 }
 
 bool SauceSaysPcBoard(const SauceRecord& record) {

@@ -9,8 +9,9 @@ void Escape(std::string& out, unsigned char b) {
   out += kHex[b & 15];
 }
 
-// The length of the well-formed UTF-8 sequence at s[i] (2 to 4), or 0.
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
+}  // namespace
+
+std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t* code_point) {
   const auto b = static_cast<unsigned char>(s[i]);
   std::size_t n = 0;
   unsigned cp = 0;
@@ -32,10 +33,9 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
   if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
       (cp >= 0xD800 && cp <= 0xDFFF))
     return 0;
+  if (code_point != nullptr) *code_point = cp;
   return n;
 }
-
-}  // namespace
 
 std::string ShownName(std::string_view name) {
   std::string out;
@@ -46,7 +46,7 @@ std::string ShownName(std::string_view name) {
       out += name[i++];
       continue;
     }
-    const std::size_t n = b >= 0x80 ? SequenceLength(name, i) : 0;
+    const std::size_t n = b >= 0x80 ? Utf8Sequence(name, i) : 0;
     const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0;
     if (n == 0 || c1) {
       const std::size_t count = c1 ? 2 : 1;

@@ -8,3 +8,7 @@
 #include <string_view>
 
 std::string ShownName(std::string_view name);
+
+// The length (2 to 4) of the well-formed UTF-8 sequence at s[i], and its code point; 0 where the
+// bytes there are not one (overlong forms and surrogates included).
+std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t* code_point = nullptr);

@@ -240,7 +240,7 @@ TEST_F(BrowseTest, LayoutFollowsTheTerminalsWidth) {
 }
 
 // Hostile packs: an entry that inflates past the entry limit, a pack cut short, and names that
-// hold control bytes. Each is a message or glyphs; the browser goes on and the terminal is never
+// hold control bytes. Each is a message or escapes; the browser goes on and the terminal is never
 // acted on by what the pack holds.
 TEST_F(BrowseTest, HostilePacksAreMessagesAndTheBrowserGoesOn) {
   dir_.Write("bomb.zip", Zip({{"BOMB.ANS", std::string((64u << 20) + 1, '\0')}}));
@@ -255,7 +255,7 @@ TEST_F(BrowseTest, HostilePacksAreMessagesAndTheBrowserGoesOn) {
   const Case cases[] = {
       {"bomb", kEnd, "too large"},
       {"cut", "", "damaged"},
-      {"evil", kEnd, "EVIL\u2190[2J\u2190]0;owned\u2022.ANS"},
+      {"evil", kEnd, "EVIL\\x1b[2J\\x1b]0;owned\\x07.ANS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
@@ -271,6 +271,34 @@ TEST_F(BrowseTest, HostilePacksAreMessagesAndTheBrowserGoesOn) {
     ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "Name"); }))
         << s->Screen().Dump();
   }
+}
+
+// A pack named on the command line that lists only in part says why, as one entered from its
+// folder does; its entries before the fault still list.
+TEST_F(BrowseTest, APackCutShortNamedOnTheCommandLineSaysSo) {
+  // Bytes that do not compress, so the cut falls inside the entries' data.
+  auto noise = [](std::uint32_t seed) {
+    std::string n(3000, '\0');
+    for (char& c : n) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return n;
+  };
+  std::string zip =
+      Zip({{"FIRST.ANS", noise(1)}, {"SECOND.ANS", noise(2)}, {"THIRD.ANS", noise(3)}});
+  dir_.Write("half.zip", zip.substr(0, zip.size() * 2 / 3));
+  auto s = Start({"half.zip"});
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "damaged"); }))
+      << s->Screen().Dump();
+  s->Send(kEnter);
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "FIRST.ANS"); }))
+      << s->Screen().Dump();
+}
+
+// File names in UTF-8 reach the terminal as the characters they are.
+TEST_F(BrowseTest, Utf8FileNamesShowAsTheirCharacters) {
+  dir_.Write("caf\xc3\xa9.ans", "art");
+  auto s = Start();
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "caf\u00e9.ans"); }))
+      << s->Screen().Dump();
 }
 
 TEST_F(BrowseTest, CommandLineMistakes) {

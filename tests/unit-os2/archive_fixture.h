@@ -3,8 +3,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,8 +20,31 @@ struct PackEntry {
   bool folder = false;
 };
 
-inline std::vector<std::uint8_t> MakePack(PackFormat format,
-                                          const std::vector<PackEntry>& entries) {
+// Switches this thread to a UTF-8 character type while it lives, whatever the test's locale.
+class Utf8Thread {
+ public:
+  Utf8Thread() {
+    locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (locale_ != locale_t{}) previous_ = uselocale(locale_);
+  }
+  ~Utf8Thread() {
+    if (previous_ != locale_t{}) uselocale(previous_);
+    if (locale_ != locale_t{}) freelocale(locale_);
+  }
+  Utf8Thread(const Utf8Thread&) = delete;
+  Utf8Thread& operator=(const Utf8Thread&) = delete;
+
+ private:
+  locale_t locale_{};
+  locale_t previous_{};
+};
+
+// With `unicode_names`, names are UTF-8 and stored as each format marks Unicode: zip's UTF-8
+// flag, 7z's UTF-16, pax's UTF-8.
+inline std::vector<std::uint8_t> MakePack(PackFormat format, const std::vector<PackEntry>& entries,
+                                          bool unicode_names = false) {
+  std::optional<Utf8Thread> utf8;
+  if (unicode_names) utf8.emplace();
   archive* a = archive_write_new();
   switch (format) {
     case PackFormat::kZip:
@@ -37,6 +62,7 @@ inline std::vector<std::uint8_t> MakePack(PackFormat format,
       archive_write_add_filter_gzip(a);
       break;
   }
+  if (unicode_names && format != PackFormat::k7z) archive_write_set_options(a, "hdrcharset=UTF-8");
   // Room for the data, even where it does not compress, and every header; the writer reports how
   // much it used.
   std::size_t room = 1u << 20;

@@ -1,13 +1,19 @@
 #include "formats/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +129,9 @@ TEST_P(EachFormat, APackClaimingMoreThanTheListingLimitIsRefused) {
   Archive over = Archive::FromMemory(
       MakePack(GetParam().format, {{"a", part}, {"b", part}, {"c", part}}), limits);
   EXPECT_NE(over.List().error.find("refused"), std::string::npos) << over.List().error;
+  // Nothing was inflated to learn what the entries claim.
+  EXPECT_NE(over.List().error.find("claim"), std::string::npos) << over.List().error;
+  EXPECT_EQ(over.List().error.find("inflate"), std::string::npos) << over.List().error;
   EXPECT_TRUE(over.List().entries.empty());
 }
 
@@ -330,5 +339,244 @@ TEST(Archive, LooksLikeArchiveByNameOrSignature) {
     EXPECT_EQ(formats::LooksLikeArchive(c.name, head), c.archive) << c.name << " " << c.head;
   }
 }
+
+// Reads in the order the list asks for them (a screen of tails, then each entry), in a shuffled
+// order and backwards, with caches from none to all: every read gives the entry's own bytes.
+TEST_P(EachFormat, EveryOrderOfReadsGivesEachEntryItsOwnBytes) {
+  std::vector<PackEntry> entries;
+  for (int i = 0; i < 40; ++i)
+    entries.push_back({"e" + std::to_string(i), Noise(500 + 97 * i, i + 1)});
+  entries.push_back({"dir/", "", true});
+  Bytes pack = MakePack(GetParam().format, entries);
+  for (std::uint64_t cache : {std::uint64_t{0}, std::uint64_t{20000}, std::uint64_t{1} << 20}) {
+    SCOPED_TRACE(cache);
+    ArchiveLimits limits;
+    limits.cache_bytes = cache;
+    Archive archive = Archive::FromMemory(pack, limits);
+    const auto& listing = archive.List();
+    ASSERT_EQ(listing.error, "");
+    auto want = [&](std::size_t index) {
+      const formats::ArchiveEntry& e = listing.entries.at(index);
+      for (const PackEntry& p : entries)
+        if (!p.folder && p.name == e.name) return p.data;
+      return std::string();
+    };
+    auto check = [&](std::size_t index) {
+      const formats::ArchiveEntry& e = listing.entries.at(index);
+      auto data = archive.ReadEntry(index);
+      if (e.folder) {
+        EXPECT_NE(data.error, "") << e.name;
+        return;
+      }
+      EXPECT_EQ(data.error, "") << e.name;
+      EXPECT_TRUE(Text(data.bytes) == want(index)) << e.name;
+    };
+    std::vector<std::size_t> order(listing.entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    for (std::size_t top = 0; top < order.size(); top += 10) {
+      std::vector<std::size_t> screen(order.begin() + top,
+                                      order.begin() + std::min(order.size(), top + 10));
+      auto tails = archive.ReadTails(screen, 8);
+      for (std::size_t k = 0; k < screen.size(); ++k) {
+        std::string w = want(screen[k]);
+        if (listing.entries[screen[k]].folder) continue;
+        EXPECT_EQ(Text(tails[k].bytes), w.substr(w.size() - std::min<std::size_t>(8, w.size())));
+        check(screen[k]);
+      }
+    }
+    std::mt19937 shuffle(7);
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (std::size_t i : order) check(i);
+    for (std::size_t i = order.size(); i-- > 0;) check(i);
+  }
+}
+
+// Stepping down the list costs one entry each: the reader stays open, and where skipping decodes
+// anyway (a solid 7z, a compressed tar) going back within the cache reopens nothing either.
+TEST_P(EachFormat, ReadingDownTheListOpensTheReaderOnce) {
+  std::vector<PackEntry> entries;
+  for (int i = 0; i < 30; ++i) entries.push_back({"p" + std::to_string(i), Noise(2000, i + 1)});
+  Archive archive = Archive::FromMemory(MakePack(GetParam().format, entries));
+  ASSERT_EQ(archive.List().entries.size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::size_t screen[] = {i, i + 1 < entries.size() ? i + 1 : i};
+    EXPECT_EQ(archive.ReadTails(screen, 4).size(), 2u);
+    EXPECT_EQ(archive.ReadEntry(i).error, "");
+  }
+  const bool solid =
+      GetParam().format == PackFormat::k7z || GetParam().format == PackFormat::kTarGz;
+  if (solid) {
+    EXPECT_EQ(archive.Reopens(), 1u);
+    EXPECT_EQ(archive.ReadEntry(3).error, "");
+    EXPECT_EQ(archive.Reopens(), 1u) << "going back within the cache";
+  } else {
+    // Zip seeks to what it wants; going back costs reopening it, never decoding what lies before.
+    EXPECT_LE(archive.Reopens(), entries.size() + 1);
+  }
+  ArchiveLimits none;
+  none.cache_bytes = 0;
+  Archive uncached = Archive::FromMemory(MakePack(GetParam().format, entries), none);
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(uncached.ReadEntry(i).error, "");
+  EXPECT_EQ(uncached.Reopens(), 1u);
+  EXPECT_EQ(uncached.ReadEntry(0).error, "");
+  EXPECT_EQ(uncached.Reopens(), 2u);
+}
+
+// Names stored as Unicode read as UTF-8 in any locale (the tests run in the C locale, where
+// libarchive's own conversion gives nothing), and keep their folders.
+TEST_P(EachFormat, UnicodeNamesReadAsUtf8WhateverTheLocale) {
+  const std::vector<std::string> names = {"abc-caf\xc3\xa9.ans", "dir\xc3\xa9/inner.ans",
+                                          "\xe6\x97\xa5\xe6\x9c\xac.ans",
+                                          "caf\xc3\xa9 \xc3\xb1 \xe6\x97\xa5\xe6\x9c\xac.ans"};
+  std::vector<PackEntry> entries;
+  for (const std::string& n : names) entries.push_back({n, "art"});
+  Archive archive = Archive::FromMemory(MakePack(GetParam().format, entries, true));
+  const auto& listing = archive.List();
+  EXPECT_EQ(listing.error, "");
+  std::vector<std::string> listed;
+  for (const auto& e : listing.entries) listed.push_back(e.name);
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> want = names;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(listed, want);
+  for (const auto& e : listing.entries) EXPECT_EQ(Text(archive.ReadEntry(e.index).bytes), "art");
+}
+
+// An entry that claims more than the entry limit (here 4 GB) is refused on its own; the pack
+// lists, and what it holds besides reads.
+TEST(Archive, OneEntryClaimingFourGigabytesIsRefusedAloneAndThePackLists) {
+  Bytes zip = MakePack(PackFormat::kZipStored, {{"huge.ans", "tiny"}, {"fine.ans", "fine"}});
+  bool first_local = true, first_central = true;
+  PatchZip(zip, [&](Bytes& b, std::size_t at, int kind) {
+    if (kind == 3 && first_local) Put32(b, at + 22, 0xF0000000u), first_local = false;
+    if (kind == 1 && first_central) Put32(b, at + 24, 0xF0000000u), first_central = false;
+  });
+  Archive archive = Archive::FromMemory(zip);
+  const auto& listing = archive.List();
+  EXPECT_EQ(listing.error, "");
+  ASSERT_EQ(listing.entries.size(), 2u);
+  EXPECT_EQ(listing.entries[0].size, 0xF0000000u);
+  auto huge = archive.ReadEntry(0);
+  EXPECT_NE(huge.error.find("claims 4026531840 bytes"), std::string::npos) << huge.error;
+  EXPECT_EQ(huge.error.find("inflate"), std::string::npos) << huge.error;
+  EXPECT_EQ(Text(archive.ReadEntry(1).bytes), "fine");
+}
+
+// Listing a compressed tar inflates what it skips: a pack of entries each over the entry limit
+// (so none counts as claimed) is still refused once listing it inflates past the listing limit.
+TEST(Archive, ListingThatInflatesPastTheListingLimitIsRefused) {
+  ArchiveLimits limits;
+  limits.entry_bytes = 16 * 1024;
+  limits.listing_bytes = 100 * 1024;
+  std::vector<PackEntry> entries;
+  for (int i = 0; i < 4; ++i) entries.push_back({"z" + std::to_string(i), std::string(20000, 0)});
+  Archive fits = Archive::FromMemory(MakePack(PackFormat::kTarGz, entries), limits);
+  EXPECT_EQ(fits.List().error, "");
+  for (int i = 4; i < 10; ++i) entries.push_back({"z" + std::to_string(i), std::string(20000, 0)});
+  Archive over = Archive::FromMemory(MakePack(PackFormat::kTarGz, entries), limits);
+  EXPECT_NE(over.List().error.find("inflates past"), std::string::npos) << over.List().error;
+  EXPECT_TRUE(over.List().entries.empty());
+}
+
+// A 7z whose index is encoded with a password: the smallest such pack, written here. The index
+// is an "encoded header" whose one coder is AES (06 F1 07 01).
+Bytes SevenZipWithEncryptedIndex() {
+  Bytes pack = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
+  pack.resize(32, 0);
+  Bytes packed(64, 0x5A);
+  const Bytes index = {0x17,                          // encoded header
+                       0x06, 0x00, 0x01, 0x09, 64,    // pack info: at 0, one stream of 64
+                       0x00, 0x07, 0x0B, 0x01, 0x00,  // unpack info: one folder
+                       0x01, 0x24, 0x06, 0xF1, 0x07, 0x01, 0x02, 0x13, 0x00,  // AES, 2 bytes
+                       0x0C, 60,   0x00, 0x00};
+  pack.insert(pack.end(), packed.begin(), packed.end());
+  pack.insert(pack.end(), index.begin(), index.end());
+  auto put = [&](std::size_t at, std::uint64_t v, int n) {
+    for (int k = 0; k < n; ++k) pack[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  put(12, packed.size(), 8);
+  put(20, index.size(), 8);
+  put(28, crc32(0, index.data(), static_cast<uInt>(index.size())), 4);
+  put(8, crc32(0, pack.data() + 12, 20), 4);
+  return pack;
+}
+
+TEST(Archive, ASevenZipCutShortOrLockedSaysWhich) {
+  Bytes whole = MakePack(PackFormat::k7z, {{"a.ans", Noise(3000, 1)}, {"b.ans", Noise(3000, 2)}});
+  struct Case {
+    std::string what;
+    Bytes pack;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"cut at a fifth", Bytes(whole.begin(), whole.begin() + whole.size() / 5), "cut short"},
+      {"cut in half", Bytes(whole.begin(), whole.begin() + whole.size() / 2), "cut short"},
+      {"cut by a byte", Bytes(whole.begin(), whole.end() - 1), "cut short"},
+      {"index locked", SevenZipWithEncryptedIndex(), "encrypted"},
+  };
+  for (const Case& c : cases) {
+    Archive archive = Archive::FromMemory(c.pack);
+    const std::string& error = archive.List().error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(error.find("unknown error"), std::string::npos) << c.what;
+    if (c.says == "encrypted") {
+      EXPECT_EQ(error.find("damaged"), std::string::npos) << c.what;
+    }
+  }
+}
+
+// A zip of DOS days stores its names in code page 437, without the UTF-8 flag: the bytes stay
+// as they are (0x82 is é there), for the views to draw.
+TEST(Archive, ANameWithoutTheUnicodeFlagKeepsItsBytes) {
+  Bytes zip = MakePack(PackFormat::kZipStored, {{"caf_.ans", "art"}});
+  for (std::size_t i = 0; i + 4 <= zip.size(); ++i) {
+    if (std::memcmp(zip.data() + i, "caf_", 4) == 0) zip[i + 3] = 0x82;
+  }
+  Archive archive = Archive::FromMemory(zip);
+  ASSERT_EQ(archive.List().entries.size(), 1u);
+  EXPECT_EQ(archive.List().entries[0].name, "caf\x82.ans");
+  EXPECT_EQ(Text(archive.ReadEntry(0).bytes), "art");
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Under a memory limit, an entry that does not fit is that entry's message: the program's own
+// ending on memory it cannot get (here: exit 203) is never reached. The entry claims 1.5 GB
+// (within a raised entry limit), far more than the limit leaves and than any free heap holds.
+TEST(Archive, AnEntryThatDoesNotFitInTheMemoryLeftIsAMessage) {
+  Bytes zip = MakePack(PackFormat::kZip, {{"big.ans", "small"}});
+  PatchZip(zip, [](Bytes& b, std::size_t at, int kind) {
+    if (kind == 3) Put32(b, at + 22, 0x60000000u);  // local header
+    if (kind == 1) Put32(b, at + 24, 0x60000000u);  // central directory
+    if (kind == 7) Put32(b, at + 12, 0x60000000u);  // data descriptor
+  });
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::set_new_handler([] { _exit(203); });
+    ArchiveLimits limits;
+    limits.entry_bytes = limits.listing_bytes = std::uint64_t{2} << 30;
+    Archive archive = Archive::FromMemory(zip, limits);
+    if (archive.List().entries.size() != 1) _exit(2);
+    // What the process has now, and 64 MB more.
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max =
+        pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    formats::EntryData data = archive.ReadEntry(0);
+    if (data.error.find("does not fit") == std::string::npos || !data.bytes.empty()) {
+      std::fprintf(stderr, "read %zu bytes: %s\n", data.bytes.size(), data.error.c_str());
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "203: the out-of-memory ending was reached";
+}
+#endif
 
 }  // namespace

@@ -1,8 +1,16 @@
 #include "browse/list_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <random>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +20,7 @@
 #include "../unit/platform_temp_dir.h"
 #include "archive_fixture.h"
 #include "browse/archive_folder.h"
+#include "browse/entry.h"
 #include "browse/list_view.h"
 
 namespace {
@@ -421,6 +430,181 @@ TEST_F(BrowseModel, AnEntryOverTheLimitIsAMessageWhenRead) {
   ListModel disk(limits);
   ASSERT_TRUE(disk.Open(dir_.path() + "/huge.ans").file);
   EXPECT_NE(disk.ReadSelected().error, "");
+}
+
+// What is not a regular file is listed with its kind and never opened: not for its size and
+// record, nor its preview, nor Enter. A FIFO named like a pack would block for good if opened, so
+// the work runs in a child that an alarm ends.
+TEST_F(BrowseModel, OnlyRegularFilesAreOpenedAndTheRestShowTheirKind) {
+  ASSERT_EQ(mkfifo((dir_.path() + "/fifo.zip").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir_.path() + "/pipe.ans").c_str(), 0600), 0);
+  symlink("pipe.ans", (dir_.path() + "/to-pipe.ans").c_str());
+  // A character device to link to (a test elsewhere may have left /dev/null a plain file).
+  const char* device = "";
+  for (const char* d : {"/dev/zero", "/dev/tty", "/dev/null"}) {
+    struct stat st;
+    if (*device == '\0' && stat(d, &st) == 0 && S_ISCHR(st.st_mode)) device = d;
+  }
+  symlink(device, (dir_.path() + "/tty.zip").c_str());
+  symlink("alpha", (dir_.path() + "/to-alpha").c_str());
+  const std::string socket_path = dir_.path() + "/sock.ans";
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  bool have_socket = socket_path.size() < sizeof addr.sun_path;
+  if (have_socket) {
+    std::strcpy(addr.sun_path, socket_path.c_str());
+    have_socket = bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(10);
+    ListModel m;
+    if (!m.Open(dir_.path()).error.empty()) _exit(10);
+    m.SetViewHeight(100);
+    struct Case {
+      const char* name;
+      EntryKind kind;
+      const char* other;
+    };
+    const Case cases[] = {
+        {"fifo.zip", EntryKind::kOther, "FIFO"},
+        {"pipe.ans", EntryKind::kOther, "FIFO"},
+        {"to-pipe.ans", EntryKind::kOther, "link to a FIFO"},
+        {"tty.zip", EntryKind::kOther, "link to a character device"},
+        {"sock.ans", EntryKind::kOther, "socket"},
+        {"to-alpha", EntryKind::kFolder, ""},
+    };
+    int code = 0;
+    for (const Case& c : cases) {
+      ++code;
+      if (std::string(c.name) == "sock.ans" && !have_socket) continue;
+      if (std::string(c.name) == "tty.zip" && *device == '\0') continue;
+      std::size_t row = m.RowCount();
+      for (std::size_t r = 0; r < m.RowCount(); ++r)
+        if (m.Row(r).name == c.name) row = r;
+      if (row == m.RowCount()) _exit(20 + code);
+      m.Select(row);
+      const browse::Entry& e = *m.SelectedEntry();
+      if (e.kind != c.kind || std::string(e.other) != c.other) _exit(30 + code);
+      if (c.kind != EntryKind::kOther) continue;
+      if (m.Details(row).sauce || m.Details(row).size) _exit(40 + code);
+      if (m.ReadSelected().error.find("not a regular file") == std::string::npos) _exit(50 + code);
+      if (m.Activate().error.find("not a regular file") == std::string::npos) _exit(60 + code);
+    }
+    // Named on the command line, a FIFO is no pack either.
+    ListModel direct;
+    direct.Open(dir_.path() + "/fifo.zip");
+    if (!direct.ReadSelected().error.empty() &&
+        direct.ReadSelected().error.find("not a regular file") == std::string::npos)
+      _exit(70);
+    if (!formats::Archive::FromFile(dir_.path() + "/fifo.zip").List().error.empty()) _exit(0);
+    _exit(71);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(sock);
+  ASSERT_TRUE(WIFEXITED(status)) << "blocked on a FIFO or a device (signal "
+                                 << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "tens: the step, units: the case";
+}
+
+TEST(BrowseNames, CellNamesShowUtf8AsCodePage437AndEscapeTheRest) {
+  using browse::CellName;
+  using browse::NameSource;
+  struct Case {
+    std::string raw;
+    std::string disk;
+    std::string pack;
+  };
+  const Case cases[] = {
+      {"plain.ans", "plain.ans", "plain.ans"},
+      {"caf\xc3\xa9.ans", "caf\x82.ans", "caf\x82.ans"},             // é is 0x82
+      {"\xc3\xb1\xc3\x91\xc2\xa0", "\xa4\xa5\xff", "\xa4\xa5\xff"},  // ñ Ñ and no-break space
+      {"\xe2\x98\xba\xe2\x96\x91", "\x01\xb0", "\x01\xb0"},          // ☺ ░: cells too
+      {"\xe6\x97\xa5\xe6\x9c\xac.ans", "\\u65e5\\u672c.ans", "\\u65e5\\u672c.ans"},  // 日本
+      {"\xf0\x9f\x8e\xa8", "\\u01f3a8", "\\u01f3a8"},                                // past the BMP
+      {"caf\x82.ans", "caf\\x82.ans", "caf\x82.ans"},  // not UTF-8: a DOS pack's é
+      {"esc\x1b[2J\x07\x7f", "esc\\x1b[2J\\x07\\x7f", "esc\\x1b[2J\\x07\\x7f"},
+      {"c1\xc2\x9b", "c1\\xc2\\x9b", "c1\\xc2\\x9b"},      // a CSI as UTF-8
+      {"raw\x9b", "raw\\x9b", "raw\x9b"},                  // a CSI byte: a cell in a pack
+      {"over\xc0\xaf", "over\\xc0\\xaf", "over\xc0\xaf"},  // overlong '/'
+      {"back\\x41", "back\\x41", "back\\x41"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CellName(c.raw, NameSource::kDisk), c.disk) << c.raw;
+    EXPECT_EQ(CellName(c.raw, NameSource::kPack), c.pack) << c.raw;
+  }
+}
+
+// File names on disk and names in a UTF-8-flagged zip and a 7z show as their characters, keep
+// their folders, and are never empty.
+TEST_F(BrowseModel, UnicodeNamesShowAsTheirCharactersOnDiskAndInPacks) {
+  dir_.MakeFile("caf\xc3\xa9.ans", "art");
+  dir_.MakeFile("bad\xff.ans", "art");
+  const std::vector<PackEntry> entries = {{"abc-caf\xc3\xa9.ans", "a"},
+                                          {"dir\xc3\xa9/inner.ans", "b"},
+                                          {"\xe6\x97\xa5\xe6\x9c\xac.ans", "c"}};
+  dir_.MakeFile("names.zip", Text(MakePack(PackFormat::kZip, entries, true)));
+  dir_.MakeFile("names.7z", Text(MakePack(PackFormat::k7z, entries, true)));
+  auto shown = [](const ListModel& m) {
+    std::vector<std::string> names;
+    for (std::size_t r = 0; r < m.RowCount(); ++r) names.push_back(m.Row(r).Shown());
+    return names;
+  };
+  ListModel disk;
+  ASSERT_EQ(disk.Open(dir_.path()).error, "");
+  std::vector<std::string> on_disk = shown(disk);
+  EXPECT_NE(std::find(on_disk.begin(), on_disk.end(), "caf\x82.ans"), on_disk.end());
+  EXPECT_NE(std::find(on_disk.begin(), on_disk.end(), "bad\\xff.ans"), on_disk.end());
+  for (const char* pack : {"/names.zip", "/names.7z"}) {
+    SCOPED_TRACE(pack);
+    ListModel m;
+    ASSERT_EQ(m.Open(dir_.path() + pack).error, "");
+    EXPECT_EQ(m.ListingError(), "");
+    EXPECT_EQ(shown(m),
+              (std::vector<std::string>{"..", "dir\x82", "abc-caf\x82.ans", "\\u65e5\\u672c.ans"}));
+    SelectName(m, "dir\xc3\xa9");
+    ASSERT_EQ(m.Activate().error, "");
+    EXPECT_EQ(Names(m), (std::vector<std::string>{"..", "inner.ans"}));
+    EXPECT_EQ(m.Title(), dir_.path() + pack + "/dir\x82");
+    m.Select(1);
+    EXPECT_EQ(Text(m.ReadSelected().bytes), "b");
+  }
+}
+
+// Sorting with keys folded once orders as the comparison does, ties and all.
+TEST(BrowseNames, SortingByFoldedKeysKeepsTheListOrder) {
+  const std::vector<std::string> names = {"b", "B", "a", "A", "ab", "aB", "Ab", "_x", "[y", "~z",
+                                          "\x82", "\xc3\xa9", "", "z0", "Z1", "readme", "README",
+                                          // alike in their first eight bytes
+                                          "longname-A", "LONGNAME-b", "longname-a", "longname",
+                                          "longnamex", "LongName-", "longname-a.ans"};
+  std::vector<browse::Entry> entries;
+  std::mt19937 shuffle(3);
+  for (int round = 0; round < 20; ++round) {
+    entries.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      browse::Entry e;
+      e.name = names[i];
+      e.kind = i % 3 == 0   ? EntryKind::kFolder
+               : i % 3 == 1 ? EntryKind::kFile
+                            : EntryKind::kArchive;
+      entries.push_back(e);
+    }
+    entries.push_back({EntryKind::kParent, "..", std::nullopt, 0});
+    std::shuffle(entries.begin(), entries.end(), shuffle);
+    std::vector<browse::Entry> want = entries;
+    std::stable_sort(want.begin(), want.end(), browse::ListOrder);
+    browse::SortEntries(entries);
+    ASSERT_EQ(entries.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(entries[i].name, want[i].name) << i;
+      EXPECT_EQ(entries[i].kind, want[i].kind) << i;
+    }
+  }
 }
 
 TEST(BrowsePackTree, NamesBecomeFoldersByTheirPartsButDotDotNamesStayWhole) {

@@ -382,6 +382,15 @@ TEST(LoadKinds, TheNewFormatsByNameHeaderAndSauce) {
 
 // ---- PCBoard
 
+TEST(LoadPcBoard, AttributeBit7IsABrightBackground) {
+  const auto loaded = Load("p.pcb", ToBytes("@X9Cx"));
+  EXPECT_EQ(loaded.canvas.Attr(0, 0), 0x9C);
+  EXPECT_TRUE(loaded.canvas.ice);
+  formats::LoadOptions blink;
+  blink.ice = false;
+  EXPECT_FALSE(formats::LoadArt("p.pcb", ToBytes("@X9Cx"), blink).canvas.ice);
+}
+
 TEST(LoadPcBoard, PositionIsClampedToThePicturesWidth) {
   const struct {
     int sauce_width;
