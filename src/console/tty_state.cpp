@@ -31,6 +31,10 @@ std::atomic<unsigned> resume_queries{0};
 std::atomic<int> wake_fd{-1};
 // A stop handed the terminal back and it has not been taken again yet.
 std::atomic<bool> suspended{false};
+// Since the last hand-back the terminal has been seen to be another job's: only then may an idle
+// look take it back. A stop's handler running on another thread hands it back while it is still
+// ours, and a look meanwhile must not take it again under the handler.
+std::atomic<bool> seen_elsewhere{false};
 std::atomic<bool> finished{false};
 std::atomic<bool> quiet_loss{false};
 std::string early_input;
@@ -107,6 +111,7 @@ void OnBackgroundAccess(int) {
 
 void OnStop(int) {
   const int saved_errno = errno;
+  seen_elsewhere.store(false);
   suspended.store(true);
   HandBack(true);
   // Stop as the system would have.
@@ -226,6 +231,7 @@ bool Owned() {
   // A terminal that cannot say (hung up) is left to the write, which then fails for good.
   const pid_t group = tcgetpgrp(fd);
   if (group < 0 || group == getpgrp()) return true;
+  seen_elsewhere.store(true);
   suspended.store(true);
   return false;
 }
@@ -322,7 +328,11 @@ Background LookFromBackground() {
   if (!interactive || !controlling || !suspended.load()) return Background::kNo;
   const pid_t group = tcgetpgrp(fd);
   if (group < 0) return Background::kLost;
-  if (group != getpgrp()) return Background::kStill;
+  if (group != getpgrp()) {
+    seen_elsewhere.store(true);
+    return Background::kStill;
+  }
+  if (!seen_elsewhere.load()) return Background::kStill;
   // Neither a stop nor a continue may run its half of the hand-over meanwhile.
   sigset_t jobs, before;
   sigemptyset(&jobs);
