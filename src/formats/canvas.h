@@ -35,8 +35,8 @@ struct Canvas {
   // The built-in font the picture asks for, by SAUCE's font name ("IBM VGA50", "Amiga Topaz 2");
   // empty: IBM VGA 8x16. Ignored when the file carries its own font.
   std::string font_name;
-  // The file's own font. With 512 glyphs, attribute bit 3 picks the second 256 (and the
-  // foreground is attr & 7), as on a VGA with two character sets loaded.
+  // The file's own font. With 512 glyphs, attribute bit 3 picks the second 256 (and still
+  // indexes the palette), as on a VGA with two character sets loaded.
   std::shared_ptr<const Font> font;
   // 24-bit colours (TND, PabloDraw's ESC[...t, SGR 38;2 / 48;2): empty, or two entries a cell
   // (foreground, background) in cell order, each 0xRRGGBB or kPaletteColour for the colour the

@@ -49,10 +49,9 @@ std::size_t Rasterizer::PixelHeight() const {
 Rasterizer::CellLook Rasterizer::Look(int x, int y) const {
   const std::uint8_t ch = canvas_.Char(x, y), attr = canvas_.Attr(x, y);
   CellLook look{ch, attr & 0x0F, canvas_.ice ? attr >> 4 : (attr >> 4) & 7};
-  if (wide_font_) {
-    look.glyph = ch | (attr & 0x08) << 5;
-    look.foreground = attr & 7;
-  }
+  // Bit 3 also still indexes the palette, as on a VGA: a 512-glyph piece keeps 16 foregrounds
+  // unless its palette repeats the first 8.
+  if (wide_font_) look.glyph = ch | (attr & 0x08) << 5;
   return look;
 }
 

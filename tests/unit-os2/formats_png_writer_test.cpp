@@ -262,16 +262,15 @@ TEST(Rasterizer, AReplacementFontDrawsInPlaceOfTheBuiltInOnesOnly) {
   EXPECT_EQ(&FontFor(canvas, replacement.get()), canvas.font.get());
 }
 
-// With 512 glyphs, attribute bit 3 picks the second 256 and the foreground has 8 colours.
+// With 512 glyphs, attribute bit 3 picks the second 256 and still picks the bright colour.
 TEST(Rasterizer, AFiveHundredTwelveGlyphFont) {
   Canvas canvas = MakeCanvas(Drawn{"512", 2, {"\x10\x10"}, {{0x1A, 0x12}}});
   canvas.font = CountingFont(512, 4);
   const Image image = Encode(canvas);
   ASSERT_EQ(image.height, 4);
-  const std::uint32_t green = kVgaPalette[2];
   for (int r = 0; r < 4; ++r) {
-    EXPECT_EQ(Bits(image, 0, r, green), BitsOf(CountingRow(0x110, r))) << r;
-    EXPECT_EQ(Bits(image, 1, r, green), BitsOf(CountingRow(0x10, r))) << r;
+    EXPECT_EQ(Bits(image, 0, r, kVgaPalette[10]), BitsOf(CountingRow(0x110, r))) << r;
+    EXPECT_EQ(Bits(image, 1, r, kVgaPalette[2]), BitsOf(CountingRow(0x10, r))) << r;
   }
   EXPECT_EQ(image.At(8, 0), kVgaPalette[1]);  // glyph 0x10's first pixel is off: the background
 }
