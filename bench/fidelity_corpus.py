@@ -43,7 +43,7 @@ def unfilter(kind, line, prev, bpp):
 
 def read_png(path):
     """(width, height, list of pixel rows as RGB bytes) of a non-interlaced PNG (palette of up
-    to 8 bits, or 8-bit RGB / grey)."""
+    to 8 bits, or 8-bit RGB / grey, alpha dropped: a browser's screenshot has it)."""
     with open(path, "rb") as f:
         data = f.read()
     pos, idat, plte = 8, [], None
@@ -62,7 +62,7 @@ def read_png(path):
     if interlace:
         raise ValueError("interlaced PNG")
     raw = zlib.decompress(b"".join(idat))
-    channels = {0: 1, 2: 3, 3: 1}[ctype]
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[ctype]
     stride = (w * channels * depth + 7) // 8
     bpp = max(1, channels * depth // 8)
     if ctype == 3:
@@ -83,8 +83,14 @@ def read_png(path):
             rows.append(b"".join(map(table.__getitem__, line))[:3 * w])
         elif ctype == 2:
             rows.append(bytes(line))
+        elif ctype == 6:
+            rgb = bytearray(3 * w)
+            for c in range(3):
+                rgb[c::3] = line[c::4]
+            rows.append(bytes(rgb))
         else:
-            rows.append(bytes(v for g in line for v in (g, g, g)))
+            grey = line[::2] if ctype == 4 else line
+            rows.append(bytes(v for g in grey for v in (g, g, g)))
     return w, h, rows
 
 

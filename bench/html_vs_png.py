@@ -8,74 +8,9 @@ browser's screenshot has a size limit), and the table says so.
 
 usage: bench/html_vs_png.py QUIRE_CONVERT FILE... [--chromium PATH] [--max-height N]
 """
-import os, shutil, struct, subprocess, sys, tempfile, zlib
+import os, shutil, subprocess, sys, tempfile
 
-
-def read_png(path):
-    """(width, height, rows of RGB bytes) of an 8-bit or palette PNG, not interlaced."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(path + ": not a PNG")
-    at, idat, plte = 8, [], b""
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            plte = body
-        elif kind == b"IDAT":
-            idat.append(body)
-        at += 12 + length
-    if interlace:
-        raise ValueError(path + ": interlaced")
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
-    bpp = max(1, channels * depth // 8)
-    stride = (width * channels * depth + 7) // 8
-    raw = zlib.decompress(b"".join(idat))
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if kind == 1:
-            for i in range(bpp, stride):
-                line[i] = (line[i] + line[i - bpp]) & 0xFF
-        elif kind == 2:
-            line = bytearray((a + b) & 0xFF for a, b in zip(line, prev))
-        elif kind == 3:
-            for i in range(stride):
-                left = line[i - bpp] if i >= bpp else 0
-                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                a = line[i - bpp] if i >= bpp else 0
-                b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        prev = line
-        rows.append(to_rgb(bytes(line), width, colour, depth, plte))
-    return width, height, rows
-
-
-def to_rgb(line, width, colour, depth, plte):
-    if colour == 2 and depth == 8:
-        return line
-    if colour == 6 and depth == 8:
-        return b"".join(line[i:i + 3] for i in range(0, len(line), 4))
-    if colour == 3:
-        per = 8 // depth
-        out = bytearray()
-        for x in range(width):
-            byte = line[x // per]
-            index = (byte >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1)
-            out += plte[3 * index:3 * index + 3]
-        return bytes(out)
-    if colour in (0, 4) and depth == 8:
-        step = 1 if colour == 0 else 2
-        return b"".join(bytes((line[i],) * 3) for i in range(0, len(line), step))
-    raise ValueError("colour type %d depth %d not handled" % (colour, depth))
+from fidelity_corpus import read_png
 
 
 def equal_pixels(a, b, width, height):
