@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "canvas_fixture.h"
+
 namespace formats {
 namespace {
 
@@ -18,17 +20,6 @@ Canvas Read(std::string_view bytes, int width = 80, bool ice = false,
                                 {.width = width, .max_cells = max_cells, .ice = ice}, canvas);
   if (whole != nullptr) *whole = read;
   return canvas;
-}
-
-std::vector<std::string> Picture(const Canvas& c) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < c.height; ++y) {
-    std::string row;
-    for (int x = 0; x < c.width; ++x) row += static_cast<char>(c.Char(x, y));
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 struct PictureCase {

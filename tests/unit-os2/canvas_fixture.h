@@ -19,6 +19,18 @@ struct Drawn {
   int letter_spacing = 8;
 };
 
+// The rows' characters, blanks right of the last trimmed: a picture to compare with a table.
+inline std::vector<std::string> Picture(const Canvas& c) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < c.height; ++y) {
+    std::string row;
+    for (int x = 0; x < c.width; ++x) row += static_cast<char>(c.Char(x, y));
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 inline Canvas MakeCanvas(const Drawn& d) {
   Canvas c;
   c.width = d.width;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../unit/picture_fixture.h"
+#include "canvas_fixture.h"
 #include "formats_fixture.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using formats::ArtKind;
 using formats::Canvas;
 using formats::LoadArt;
+using formats::Picture;
 
 // The canvas's row y as (character, attribute) pairs.
 std::string CanvasRow(const Canvas& c, int y) {
@@ -46,18 +48,6 @@ formats::LoadOptions WithIce(std::optional<bool> ice) {
 
 formats::Loaded Load(std::string_view name, const Bytes& bytes, formats::LoadOptions o = {}) {
   return LoadArt(name, bytes, o);
-}
-
-// The rows' characters, blanks right of the last trimmed.
-std::vector<std::string> Picture(const Canvas& c) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < c.height; ++y) {
-    std::string row;
-    for (int x = 0; x < c.width; ++x) row += static_cast<char>(c.Char(x, y));
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // ANSI and text are read as art: bare line feeds and form feeds keep every row.
