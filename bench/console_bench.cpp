@@ -77,9 +77,9 @@ std::vector<console::Cell> Screen(int top) {
 // state.range(0): 24-bit colour; range(1): rows per step (1 or a page); range(2): scrolling
 // region used.
 void BM_ScrollBytes(benchmark::State& state) {
-  const bool true_color = state.range(0) != 0;
+  const bool true_colour = state.range(0) != 0;
   const int step = static_cast<int>(state.range(1));
-  console::ScreenUpdater updater(true_color);
+  console::ScreenUpdater updater(true_colour);
   updater.SetScrolling(state.range(2) != 0);
   const int last_top = kPictureRows - (kHeight - 2);
   int top = 0;

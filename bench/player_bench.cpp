@@ -50,11 +50,11 @@ std::string_view Played(const std::string& file) {
 
 // (a) The interpreter into a console on the recording back end: the player's own cost per byte,
 // no terminal involved. The back end is emptied now and then so memory stays flat.
-void Interpret(benchmark::State& state, const std::string& file, bool true_color) {
+void Interpret(benchmark::State& state, const std::string& file, bool true_colour) {
   const std::string_view input = Played(file);
   std::size_t written = 0;
   for (auto _ : state) {
-    console::RecordingSink backend(true_color);
+    console::RecordingSink backend(true_colour);
     console::Console console(backend, 80, 25);
     player::Interpreter interpreter(console);
     std::size_t next_clear = 1 << 16;
@@ -96,9 +96,9 @@ BENCHMARK(BM_InterpreterLighthouse)
 // (b) zoetrope-os2 playing a file into a pseudo-terminal that a reader drains as fast as it can,
 // answering the cursor-position question the console asks at start. Answers the bytes the
 // terminal received, or -1.
-long long PlayInPty(const std::string& path, bool true_color) {
+long long PlayInPty(const std::string& path, bool true_colour) {
   std::vector<std::string> env{"TERM=xterm-256color"};
-  if (true_color) env.push_back("COLORTERM=truecolor");
+  if (true_colour) env.push_back("COLORTERM=truecolor");
   const PtyChild child = SpawnInPty({ZOETROPE_OS2, path}, env, 80, 25);
   if (child.pid < 0) return -1;
   const int master = child.master, slave = child.slave;
@@ -134,10 +134,10 @@ void PlayProgram(benchmark::State& state, const std::string& file) {
     return;
   }
   ::close(fd);
-  const bool true_color = state.range(0) != 0;
+  const bool true_colour = state.range(0) != 0;
   long long written = 0;
   for (auto _ : state) {
-    const long long n = PlayInPty(name, true_color);
+    const long long n = PlayInPty(name, true_colour);
     if (n < 0) {
       state.SkipWithError("zoetrope-os2 failed");
       break;

@@ -63,7 +63,7 @@ class Playback {
   class Discard : public console::Sink {
    public:
     void Write(std::string_view) override {}
-    bool TrueColor() const override { return false; }
+    bool TrueColour() const override { return false; }
     bool BellAvailable() const override { return false; }
   };
 

@@ -92,7 +92,7 @@ struct Console::State {
   // Before each operation: the colour depth may have changed, and after a stop and continue a
   // screen the console owns must be drawn again (the terminal has forgotten what it showed).
   void Sync() {
-    enc.SetTrueColor(term.TrueColor());
+    enc.SetTrueColour(term.TrueColour());
     if (term.Regained() && owns_screen && !alternate) ClearAndRedraw();
   }
 

@@ -37,12 +37,12 @@ inline constexpr unsigned kAllFields = kFgField | kBgField | kBlinkField;
 
 class Encoder {
  public:
-  // true_color: the exact VGA colours as 24-bit SGR, else the 16 standard colours.
-  explicit Encoder(bool true_color = false)
-      : depth_(true_color ? ColourDepth::kTrueColour : ColourDepth::k16) {}
+  // true_colour: the exact VGA colours as 24-bit SGR, else the 16 standard colours.
+  explicit Encoder(bool true_colour = false)
+      : depth_(true_colour ? ColourDepth::kTrueColour : ColourDepth::k16) {}
 
-  void SetTrueColor(bool on) { SetDepth(on ? ColourDepth::kTrueColour : ColourDepth::k16); }
-  bool TrueColor() const { return depth_ == ColourDepth::kTrueColour; }
+  void SetTrueColour(bool on) { SetDepth(on ? ColourDepth::kTrueColour : ColourDepth::k16); }
+  bool TrueColour() const { return depth_ == ColourDepth::kTrueColour; }
   void SetDepth(ColourDepth depth);
   ColourDepth Depth() const { return depth_; }
   // The colours attribute colours 0-15 stand for in 256-colour and true-colour output; the VGA

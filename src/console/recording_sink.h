@@ -11,18 +11,18 @@ namespace console {
 
 class RecordingSink : public Sink {
  public:
-  explicit RecordingSink(bool true_color = false, bool bell = true)
-      : true_color_(true_color), bell_(bell) {}
+  explicit RecordingSink(bool true_colour = false, bool bell = true)
+      : true_colour_(true_colour), bell_(bell) {}
 
   void Write(std::string_view bytes) override {
     bytes_.append(bytes);
     writes_.emplace_back(bytes);
   }
-  bool TrueColor() const override { return true_color_; }
+  bool TrueColour() const override { return true_colour_; }
   bool BellAvailable() const override { return bell_; }
   void FlushInput() override { ++flushes_; }
 
-  void SetTrueColor(bool on) { true_color_ = on; }
+  void SetTrueColour(bool on) { true_colour_ = on; }
   void SetBellAvailable(bool on) { bell_ = on; }
 
   // Everything written so far, and each write on its own.
@@ -36,7 +36,7 @@ class RecordingSink : public Sink {
   int Flushes() const { return flushes_; }
 
  private:
-  bool true_color_;
+  bool true_colour_;
   bool bell_;
   std::string bytes_;
   std::vector<std::string> writes_;

@@ -24,12 +24,12 @@ struct RowDamage {
 
 class ScreenUpdater {
  public:
-  explicit ScreenUpdater(bool true_color = false) : own_(true_color), enc_(own_) {}
+  explicit ScreenUpdater(bool true_colour = false) : own_(true_colour), enc_(own_) {}
   explicit ScreenUpdater(Encoder& shared) : enc_(shared) {}
   ScreenUpdater(const ScreenUpdater&) = delete;
   ScreenUpdater& operator=(const ScreenUpdater&) = delete;
 
-  void SetTrueColor(bool on) { enc_.SetTrueColor(on); }
+  void SetTrueColour(bool on) { enc_.SetTrueColour(on); }
   void SetIce(bool on) {
     enc_.SetIce(on);
     valid_ = false;

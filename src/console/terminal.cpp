@@ -5,7 +5,7 @@
 namespace console {
 
 Terminal::Terminal(Sink& sink, bool program)
-    : sink_(sink), program_(program), enc_(sink.TrueColor()), updater_(enc_) {}
+    : sink_(sink), program_(program), enc_(sink.TrueColour()), updater_(enc_) {}
 
 void Terminal::Flush() {
   if (enc_.Out().empty()) return;

@@ -20,7 +20,7 @@ class Sink {
   // Sends bytes to the terminal at once, in one write.
   virtual void Write(std::string_view bytes) = 0;
   // Whether exact 24-bit colours may be sent.
-  virtual bool TrueColor() const = 0;
+  virtual bool TrueColour() const = 0;
   // Whether a bell should sound (the 32-bit profile rings only on a graphical desktop).
   virtual bool BellAvailable() const = 0;
   // Drops keys typed but not yet read (the break key's clean-up).
@@ -36,7 +36,7 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  bool TrueColor() const { return sink_.TrueColor(); }
+  bool TrueColour() const { return sink_.TrueColour(); }
   bool BellAvailable() const { return sink_.BellAvailable(); }
   void FlushInput() { sink_.FlushInput(); }
 

@@ -76,7 +76,7 @@ ProgramTty& Program() {
 }  // namespace
 
 TtySink::TtySink(int fd, bool bell_needs_desktop)
-    : fd_(fd), true_color_(TrueColorAnnounced(std::getenv("COLORTERM"))) {
+    : fd_(fd), true_colour_(TrueColourAnnounced(std::getenv("COLORTERM"))) {
   SetBellNeedsDesktop(bell_needs_desktop);
 }
 
@@ -102,9 +102,9 @@ void TtySink::FlushInput() {
   tcflush(fd_, TCIFLUSH);
 }
 
-bool TrueColorAnnounced(const char* colorterm) {
-  if (colorterm == nullptr) return false;
-  std::string_view v(colorterm);
+bool TrueColourAnnounced(const char* colour_term) {
+  if (colour_term == nullptr) return false;
+  std::string_view v(colour_term);
   return v == "truecolor" || v == "24bit";
 }
 

@@ -16,13 +16,13 @@ class TtySink : public Sink {
   void SetBellNeedsDesktop(bool needs);
 
   void Write(std::string_view bytes) override;
-  bool TrueColor() const override { return true_color_; }
+  bool TrueColour() const override { return true_colour_; }
   bool BellAvailable() const override { return bell_; }
   void FlushInput() override;
 
  private:
   int fd_;
-  bool true_color_;
+  bool true_colour_;
   bool bell_;
 };
 
@@ -31,7 +31,7 @@ class TtySink : public Sink {
 Terminal& ProgramTerminal();
 
 // Whether COLORTERM announces 24-bit colour.
-bool TrueColorAnnounced(const char* colorterm);
+bool TrueColourAnnounced(const char* colour_term);
 
 // Reads the answer to a cursor position report, ESC [ row ; col R, from text that may hold other
 // bytes around it. False when there is none.

@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
   if (options.info) Halt(RunInfo(options));
   if (!options.colours_given) {
     // As the console kit decides for the terminal it draws on.
-    const char* colorterm = std::getenv("COLORTERM");
-    const std::string_view ct = colorterm != nullptr ? colorterm : "";
+    const char* colour_term = std::getenv("COLORTERM");
+    const std::string_view ct = colour_term != nullptr ? colour_term : "";
     options.colours = ct == "truecolor" || ct == "24bit" ? formats::ColourDepth::kTrueColour
                                                          : formats::ColourDepth::k16;
   }

@@ -37,20 +37,20 @@ void TButton::Draw() {
 }
 
 void TButton::DrawState(bool down) {
-  std::uint16_t color;
+  std::uint16_t colour;
   if (State & sfDisabled) {
-    color = GetColor(0x0404);
+    colour = GetColor(0x0404);
   } else {
-    color = GetColor(0x0501);
+    colour = GetColor(0x0501);
     if (State & sfActive) {
       if (State & sfSelected) {
-        color = GetColor(0x0703);
+        colour = GetColor(0x0703);
       } else if (AmDefault) {
-        color = GetColor(0x0602);
+        colour = GetColor(0x0602);
       }
     }
   }
-  const auto face = static_cast<std::uint8_t>(color);
+  const auto face = static_cast<std::uint8_t>(colour);
   const auto shadow = static_cast<std::uint8_t>(GetColor(8));
   const int s = Size.x - 1;
   const int title_row = Size.y / 2 - 1;
@@ -71,7 +71,7 @@ void TButton::DrawState(bool down) {
     }
     if (y == title_row && !Title.empty()) {
       const int l = (Flags & bfLeftJust) ? 1 : std::max(1, (s - CStrLen(Title.view()) - 1) / 2);
-      b.MoveCStr(indent + l, Title.view(), color);
+      b.MoveCStr(indent + l, Title.view(), colour);
     }
     b.PutChar(s, edge);
     WriteLine(0, y, Size.x, 1, b);

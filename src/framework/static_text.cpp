@@ -14,7 +14,7 @@ TPalette TStaticText::GetPalette() const {
 }
 
 void TStaticText::Draw() {
-  const auto color = static_cast<std::uint8_t>(GetColor(1));
+  const auto colour = static_cast<std::uint8_t>(GetColor(1));
   const ByteString s = GetText();
   const int l = static_cast<int>(s.size());
   const int w = Size.x;
@@ -22,7 +22,7 @@ void TStaticText::Draw() {
   bool center = false;
   TDrawBuffer b;
   for (int y = 0; y < Size.y; ++y) {
-    b.MoveChar(0, ' ', color, w);
+    b.MoveChar(0, ' ', colour, w);
     if (p < l) {
       if (s[static_cast<std::size_t>(p)] == 3) {
         center = true;
@@ -41,7 +41,7 @@ void TStaticText::Draw() {
       if (p > start + w) p = word_start > start ? word_start : start + w;
       const int len = p - start;
       const int x = center ? std::max(0, (w - len) / 2) : 0;
-      b.MoveBuf(x, s.data() + start, color, len);
+      b.MoveBuf(x, s.data() + start, colour, len);
       while (p < l && s[static_cast<std::size_t>(p)] == ' ') ++p;
       if (p < l && s[static_cast<std::size_t>(p)] == '\n') {
         center = false;

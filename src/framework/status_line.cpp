@@ -47,11 +47,11 @@ void TStatusLine::DrawSelect(TStatusItem* selected) {
     const int l = CStrLen(t->Text.view());
     if (i + l < Size.x) {
       const bool enabled = CommandEnabled(t->Command);
-      const std::uint16_t color = enabled ? (t == selected ? select : normal)
+      const std::uint16_t colour = enabled ? (t == selected ? select : normal)
                                           : (t == selected ? sel_disabled : norm_disabled);
-      b.MoveChar(i, ' ', static_cast<std::uint8_t>(color), 1);
-      b.MoveCStr(i + 1, t->Text.view(), color);
-      b.MoveChar(i + l + 1, ' ', static_cast<std::uint8_t>(color), 1);
+      b.MoveChar(i, ' ', static_cast<std::uint8_t>(colour), 1);
+      b.MoveCStr(i + 1, t->Text.view(), colour);
+      b.MoveChar(i + l + 1, ' ', static_cast<std::uint8_t>(colour), 1);
     }
     i += l + 2;
   }

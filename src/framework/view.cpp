@@ -330,9 +330,9 @@ void TView::DrawView() {
   if ((State & sfShadow) && ShowShadows) DrawShadow();
 }
 
-std::uint16_t TView::GetColor(std::uint16_t color) {
-  std::uint16_t result = MapColor(static_cast<std::uint8_t>(color));
-  if (color >> 8) result |= static_cast<std::uint16_t>(MapColor(color >> 8) << 8);
+std::uint16_t TView::GetColor(std::uint16_t colour) {
+  std::uint16_t result = MapColor(static_cast<std::uint8_t>(colour));
+  if (colour >> 8) result |= static_cast<std::uint16_t>(MapColor(colour >> 8) << 8);
   return result;
 }
 
@@ -446,16 +446,16 @@ void TView::WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf) {
   WriteBuf(x, y, w, h, buf.Data());
 }
 
-void TView::WriteStr(int x, int y, std::string_view text, std::uint8_t color) {
+void TView::WriteStr(int x, int y, std::string_view text, std::uint8_t colour) {
   TDrawBuffer b;
-  b.MoveStr(0, text, MapColor(color));
+  b.MoveStr(0, text, MapColor(colour));
   WriteCells(x, y, b.Data(), static_cast<int>(text.size()));
 }
 
-void TView::WriteChar(int x, int y, std::uint8_t ch, std::uint8_t color, int count) {
+void TView::WriteChar(int x, int y, std::uint8_t ch, std::uint8_t colour, int count) {
   if (count <= 0) return;
   TDrawBuffer b;
-  b.MoveChar(0, ch, MapColor(color), count);
+  b.MoveChar(0, ch, MapColor(colour), count);
   WriteCells(x, y, b.Data(), count);
 }
 

@@ -46,7 +46,7 @@ class TView {
   // Draws the view (and its shadow) if it is exposed.
   void DrawView();
   // A colour request of one or two palette indexes (low byte, high byte) as attributes.
-  std::uint16_t GetColor(std::uint16_t color);
+  std::uint16_t GetColor(std::uint16_t colour);
   std::uint8_t MapColor(std::uint8_t index);
 
   // Writes w cells of buf to rows y .. y+h-1 from column x (view coordinates).
@@ -55,8 +55,8 @@ class TView {
   void WriteBuf(int x, int y, int w, int h, const console::Cell* cells);
   void WriteBuf(int x, int y, int w, int h, const TDrawBuffer& buf);
   // The text's bytes (a 0 byte too) in the palette colour.
-  void WriteStr(int x, int y, std::string_view text, std::uint8_t color);
-  void WriteChar(int x, int y, std::uint8_t ch, std::uint8_t color, int count);
+  void WriteStr(int x, int y, std::string_view text, std::uint8_t colour);
+  void WriteChar(int x, int y, std::uint8_t ch, std::uint8_t colour, int count);
 
   TRect GetExtent() const { return TRect(0, 0, Size.x, Size.y); }
   TRect GetBounds() const { return TRect(Origin, Origin + Size); }

@@ -76,7 +76,7 @@ void SleepUntil(std::chrono::nanoseconds until) {
 class StreamSink : public console::Sink {
  public:
   explicit StreamSink(int fd)
-      : fd_(fd), true_color_(console::TrueColorAnnounced(std::getenv("COLORTERM"))) {}
+      : fd_(fd), true_colour_(console::TrueColourAnnounced(std::getenv("COLORTERM"))) {}
   void Write(std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -88,12 +88,12 @@ class StreamSink : public console::Sink {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
-  bool TrueColor() const override { return true_color_; }
+  bool TrueColour() const override { return true_colour_; }
   bool BellAvailable() const override { return false; }
 
  private:
   int fd_;
-  bool true_color_;
+  bool true_colour_;
 };
 
 // Whether the file's SAUCE record asks for iCE colours. Only the record's end of the file is

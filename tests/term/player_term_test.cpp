@@ -53,7 +53,7 @@ struct Launch {
   std::vector<std::string> args;
   Size size = kSmall;
   std::string screen = ShellScreen(1, 4);
-  std::optional<std::string> colorterm = "truecolor";
+  std::optional<std::string> colour_term = "truecolor";
   std::string send;
   std::size_t send_after = 0;
 };
@@ -67,7 +67,7 @@ class PlayerTerm : public ::testing::TestWithParam<Program> {
     options.cols = launch.size.cols;
     options.rows = launch.size.rows;
     options.screen = launch.screen;
-    options.colorterm = launch.colorterm;
+    options.colour_term = launch.colour_term;
     options.cwd = dir_.path().string();
     options.send = launch.send;
     options.send_after = launch.send_after;
@@ -381,17 +381,17 @@ const ColourCase kColourCases[] = {
 TEST_P(PlayerTerm, ColoursInTruecolorAnd16ColourTerminals) {
   std::string bytes;
   for (const ColourCase& c : kColourCases) bytes += kEsc + "[" + c.sgr + "mX";
-  for (const char* colorterm : {"truecolor", "24bit", ""}) {
-    SCOPED_TRACE(colorterm);
+  for (const char* colour_term : {"truecolor", "24bit", ""}) {
+    SCOPED_TRACE(colour_term);
     Launch launch;
-    if (*colorterm)
-      launch.colorterm = colorterm;
+    if (*colour_term)
+      launch.colour_term = colour_term;
     else
-      launch.colorterm.reset();
+      launch.colour_term.reset();
     const RunResult r = Play(bytes, launch);
     ExpectCleanEnd(r);
     const Terminal& t = *r.screen;
-    const bool rgb = *colorterm != '\0';
+    const bool rgb = *colour_term != '\0';
     int col = 1;
     for (const ColourCase& c : kColourCases) {
       SCOPED_TRACE(c.sgr);

@@ -49,9 +49,9 @@ PtyChild SpawnInPty(const std::vector<std::string>& argv_strings,
   return child;
 }
 
-std::vector<std::string> ProgramEnvironment(const std::optional<std::string>& colorterm) {
+std::vector<std::string> ProgramEnvironment(const std::optional<std::string>& colour_term) {
   std::vector<std::string> env = {"TERM=xterm-256color", "PATH=/usr/local/bin:/usr/bin:/bin"};
-  if (colorterm) env.push_back("COLORTERM=" + *colorterm);
+  if (colour_term) env.push_back("COLORTERM=" + *colour_term);
   for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"})
     if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
   return env;

@@ -25,7 +25,7 @@ PtyChild SpawnInPty(const std::vector<std::string>& argv, const std::vector<std:
 
 // The environment of a program under test: a terminal of known kind, COLORTERM when given, and
 // nothing from the test's own desktop but the sanitizers' options and HOME.
-std::vector<std::string> ProgramEnvironment(const std::optional<std::string>& colorterm);
+std::vector<std::string> ProgramEnvironment(const std::optional<std::string>& colour_term);
 
 // Writes all of bytes to the pty's side fd, waiting while it is full; gives up on another error.
 void WriteAll(int fd, std::string_view bytes);

@@ -218,7 +218,7 @@ RunResult RunInTerminal(const RunOptions& options) {
   terminal.Feed(options.screen);
   terminal.TakeReplies();
 
-  PtyChild child = SpawnInPty(options.argv, ProgramEnvironment(options.colorterm), options.cols,
+  PtyChild child = SpawnInPty(options.argv, ProgramEnvironment(options.colour_term), options.cols,
                               options.rows, options.cwd);
   if (child.pid < 0) {
     result.timed_out = true;

@@ -81,7 +81,7 @@ struct RunOptions {
   // where these bytes leave it, and that is where the terminal says it is when asked.
   std::string screen;
   // COLORTERM's value; unset when empty.
-  std::optional<std::string> colorterm;
+  std::optional<std::string> colour_term;
   std::string cwd;
   // Sent to the program once it has written at least send_after bytes.
   std::string send;

@@ -40,7 +40,7 @@ class QuirePlayTerm : public ::testing::Test {
     options.argv = args;
     options.cwd = dir_.string();
     options.screen = kShell;
-    if (!options.colorterm) options.colorterm = "truecolor";
+    if (!options.colour_term) options.colour_term = "truecolor";
     return RunInTerminal(options);
   }
 
@@ -128,17 +128,17 @@ TEST_F(QuirePlayTerm, IceColoursShowABrightBackground) {
       {false, {0x0000AA, 4, true}, {0xAA0000, 1, true}, {0x00AA00, 2, false}},
   };
   for (const Case& c : cases) {
-    for (const char* colorterm : {"truecolor", ""}) {
-      SCOPED_TRACE(testing::Message() << (c.ice ? "--ice " : "") << "COLORTERM=" << colorterm);
+    for (const char* colour_term : {"truecolor", ""}) {
+      SCOPED_TRACE(testing::Message() << (c.ice ? "--ice " : "") << "COLORTERM=" << colour_term);
       RunOptions options;
-      options.colorterm = colorterm;
+      options.colour_term = colour_term;
       std::vector<std::string> args = {"art.ans"};
       if (c.ice) args.insert(args.begin(), "--ice");
       const RunResult r = Run(args, options);
       ExpectEnd(r, 0);
       const Terminal& t = *r.screen;
       ASSERT_EQ(t.RowText(1), "XYZ") << t.Dump();
-      const bool rgb = *colorterm != '\0';
+      const bool rgb = *colour_term != '\0';
       int col = 1;
       for (const Cell& cell : {c.x, c.y, c.z}) {
         SCOPED_TRACE(col);

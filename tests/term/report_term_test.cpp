@@ -96,7 +96,7 @@ RunResult RunProgram(const Program& program, const std::vector<std::string>& arg
   options.argv = {program.path};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.screen = "$ shell\r\n";
-  options.colorterm = "truecolor";
+  options.colour_term = "truecolor";
   options.cwd = cwd.string();
   options.while_running = std::move(while_running);
   return RunInTerminal(options);

@@ -16,11 +16,11 @@
 
 namespace term {
 Session::Session(const std::vector<std::string>& argv, int cols, int rows, std::string_view screen,
-                 const std::string& cwd, std::optional<std::string> colorterm)
+                 const std::string& cwd, std::optional<std::string> colour_term)
     : terminal_(std::make_unique<Terminal>(cols, rows)) {
   terminal_->Feed(screen);
   terminal_->TakeReplies();
-  PtyChild child = SpawnInPty(argv, ProgramEnvironment(colorterm), cols, rows, cwd);
+  PtyChild child = SpawnInPty(argv, ProgramEnvironment(colour_term), cols, rows, cwd);
   pid_ = child.pid;
   master_ = child.master;
   slave_ = child.slave;

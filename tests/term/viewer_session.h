@@ -22,7 +22,7 @@ class Session {
   // Starts argv on a cols x rows terminal that already shows screen (the cursor where those
   // bytes leave it).
   Session(const std::vector<std::string>& argv, int cols, int rows, std::string_view screen,
-          const std::string& cwd, std::optional<std::string> colorterm = "truecolor");
+          const std::string& cwd, std::optional<std::string> colour_term = "truecolor");
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

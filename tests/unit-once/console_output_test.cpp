@@ -100,7 +100,7 @@ TEST(ConsoleOutput, NoInputByteReachesTheTerminalAsAControlCode) {
 
 TEST(ConsoleOutput, FirstRenditionIsComplete) {
   struct Case {
-    bool true_color;
+    bool true_colour;
     std::uint8_t attr;
     const char* sgr;
   } cases[] = {
@@ -109,7 +109,7 @@ TEST(ConsoleOutput, FirstRenditionIsComplete) {
       {true, 0x07, "[0;38;2;170;170;170;48;2;0;0;0m"},
   };
   for (const Case& c : cases) {
-    RecordingSink backend(c.true_color);
+    RecordingSink backend(c.true_colour);
     Console con(backend, 80, 25);
     con.ConsoleAttr() = c.attr;
     con.ConsoleWrite('x');
@@ -120,7 +120,7 @@ TEST(ConsoleOutput, FirstRenditionIsComplete) {
 // One change of rendition: an 'x' drawn in from, then glyph drawn in to, which must send sgr
 // ("" for none) and nothing else of colour.
 struct RenditionChange {
-  bool true_color;
+  bool true_colour;
   std::uint8_t from, to, glyph;
   const char* sgr;
 };
@@ -128,8 +128,8 @@ struct RenditionChange {
 // Checks the change, with iCE colours or without; gives the bytes the second write sent.
 std::string ExpectChange(const RenditionChange& c, bool ice) {
   SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to) + " glyph " +
-               std::to_string(c.glyph) + (c.true_color ? " 24-bit" : " 16 colours"));
-  RecordingSink backend(c.true_color);
+               std::to_string(c.glyph) + (c.true_colour ? " 24-bit" : " 16 colours"));
+  RecordingSink backend(c.true_colour);
   Console con(backend, 80, 25);
   if (ice) con.SetIceColours(true);
   con.ConsoleAttr() = c.from;
@@ -189,14 +189,14 @@ TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
   };
   for (const RenditionChange& c : cases) {
     const std::string bytes = ExpectChange(c, true);
-    if (!c.true_color) {
+    if (!c.true_colour) {
       EXPECT_EQ(bytes.find("5m"), std::string::npos) << "iCE never blinks, attribute " << int{c.to};
     }
   }
   // The first rendition is whole; turning iCE on or off sends the next one whole again, since
   // what bit 7 means on the terminal changes.
-  for (bool true_color : {false, true}) {
-    RecordingSink backend(true_color);
+  for (bool true_colour : {false, true}) {
+    RecordingSink backend(true_colour);
     Console con(backend, 80, 25);
     con.SetIceColours(true);
     con.ConsoleAttr() = 0x9E;
@@ -204,7 +204,7 @@ TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
     con.SetIceColours(false);
     con.ConsoleWrite('y');
     EXPECT_EQ(Sgrs(backend.Bytes()),
-              true_color ? (std::vector<std::string>{"[0;38;2;255;255;85;48;2;85;85;255m",
+              true_colour ? (std::vector<std::string>{"[0;38;2;255;255;85;48;2;85;85;255m",
                                                      "[0;38;2;255;255;85;48;2;0;0;170;5m"})
                          : (std::vector<std::string>{"[0;93;104m", "[0;93;44;5m"}));
   }

@@ -31,7 +31,7 @@ class Emulator {
   std::size_t Sent() const { return sent_; }
 
   // Whether the terminal shows the cells: glyphs, and the colours each glyph lets be seen.
-  ::testing::AssertionResult Shows(const std::vector<Cell>& cells, int w, int h, bool true_color,
+  ::testing::AssertionResult Shows(const std::vector<Cell>& cells, int w, int h, bool true_colour,
                                    bool ice) const {
     for (int r = 0; r < h; ++r) {
       for (int c = 0; c < w; ++c) {
@@ -41,9 +41,9 @@ class Emulator {
         const char32_t glyph = Cp437CodePoint(want.ch);
         const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
         const int bg = ice ? want.attr >> 4 : (want.attr >> 4) & 7;
-        bool ok = shown == glyph && Same(got.bg, bg, true_color);
+        bool ok = shown == glyph && Same(got.bg, bg, true_colour);
         if (glyph != U' ') {
-          ok = ok && Same(got.fg, want.attr & 0x0F, true_color) &&
+          ok = ok && Same(got.fg, want.attr & 0x0F, true_colour) &&
                bool(got.attrs.blink) == (!ice && (want.attr & 0x80));
         }
         if (!ok) {
@@ -57,9 +57,9 @@ class Emulator {
   }
 
  private:
-  static bool Same(const VTermColor& c, int vga, bool true_color) {
+  static bool Same(const VTermColor& c, int vga, bool true_colour) {
     std::string why;
-    return SameColour(c, vga, true_color, why);
+    return SameColour(c, vga, true_colour, why);
   }
 
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
@@ -144,15 +144,15 @@ TEST(ConsoleScreen, OnlyWhatChangedIsSent) {
 // scrolling region sends less.
 TEST(ConsoleScreen, ScrolledRowsShowTheSameAsRedrawnOnes) {
   struct Mode {
-    bool true_color, ice;
+    bool true_colour, ice;
   } modes[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const Mode& m : modes) {
     for (const auto& [w, h] : {std::pair{80, 25}, std::pair{132, 50}, std::pair{20, 4}}) {
-      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (m.true_color ? " 24-bit" : "") +
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (m.true_colour ? " 24-bit" : "") +
                    (m.ice ? " iCE" : ""));
       const std::vector<Cell> picture = Picture(w, 200, 7);
       Emulator scrolled(w, h), plain(w, h);
-      ScreenUpdater fast(m.true_color), slow(m.true_color);
+      ScreenUpdater fast(m.true_colour), slow(m.true_colour);
       fast.SetIce(m.ice);
       slow.SetIce(m.ice);
       slow.SetScrolling(false);
@@ -185,8 +185,8 @@ TEST(ConsoleScreen, ScrolledRowsShowTheSameAsRedrawnOnes) {
         const std::size_t f0 = scrolled.Sent(), s0 = plain.Sent();
         scrolled.Feed(fast.Update(screen, w, h, false, 0, 0));
         plain.Feed(slow.Update(screen, w, h, false, 0, 0));
-        ASSERT_TRUE(scrolled.Shows(screen, w, h, m.true_color, m.ice)) << "step " << step;
-        ASSERT_TRUE(plain.Shows(screen, w, h, m.true_color, m.ice)) << "step " << step;
+        ASSERT_TRUE(scrolled.Shows(screen, w, h, m.true_colour, m.ice)) << "step " << step;
+        ASSERT_TRUE(plain.Shows(screen, w, h, m.true_colour, m.ice)) << "step " << step;
         // A row or two scrolled, right after a screen without stray edits.
         if (step > 0 && what < 6 && top != before && !edited_before) {
           fast_scroll_bytes += scrolled.Sent() - f0;

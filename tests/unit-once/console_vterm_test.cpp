@@ -19,8 +19,8 @@ namespace {
 // Feeds a terminal emulator as each write arrives.
 class EmulatedSink : public RecordingSink {
  public:
-  EmulatedSink(int cols, int rows, bool true_color)
-      : RecordingSink(true_color, true), vt_(vterm_new(rows, cols), vterm_free) {
+  EmulatedSink(int cols, int rows, bool true_colour)
+      : RecordingSink(true_colour, true), vt_(vterm_new(rows, cols), vterm_free) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
     vterm_screen_enable_altscreen(screen_, 1);
@@ -50,7 +50,7 @@ class EmulatedSink : public RecordingSink {
 // What the terminal must show of a cell: the glyph, and the colours the glyph lets be seen
 // (a blank only its background).
 ::testing::AssertionResult ScreensAgree(const Console& con, const EmulatedSink& term,
-                                        bool true_color) {
+                                        bool true_colour) {
   for (int r = 1; r <= con.Height(); ++r) {
     for (int c = 1; c <= con.Width(); ++c) {
       const console::Cell& want = con.CellAt(c, r);
@@ -68,9 +68,9 @@ class EmulatedSink : public RecordingSink {
       const bool shows_fg = !blank;
       const bool shows_bg = true;
       std::string why;
-      if (shows_fg && !SameColour(got.fg, want.attr & 0x0F, true_color, why))
+      if (shows_fg && !SameColour(got.fg, want.attr & 0x0F, true_colour, why))
         return fail("foreground " + why);
-      if (shows_bg && !SameColour(got.bg, (want.attr >> 4) & 7, true_color, why))
+      if (shows_bg && !SameColour(got.bg, (want.attr >> 4) & 7, true_colour, why))
         return fail("background " + why);
       if (shows_fg && bool(got.attrs.blink) != blinks) return fail("blink");
       if (got.attrs.bold || got.attrs.reverse || got.attrs.underline) return fail("rendition");
@@ -83,7 +83,7 @@ struct Session {
   const char* name;
   int width, height;  // the window
   int term_cols;      // the terminal, as tall as the window
-  bool true_color;
+  bool true_colour;
   bool hide_cursor;
 };
 
@@ -111,7 +111,7 @@ std::uint8_t SomeByte(Lcg& g) {
 }
 
 void Play(const Session& s, std::uint32_t seed) {
-  EmulatedSink term(s.term_cols, s.height, s.true_color);
+  EmulatedSink term(s.term_cols, s.height, s.true_colour);
   Console con(term, s.width, s.height, 1 + (seed % s.width), 1 + (seed % s.height));
   con.ConsoleClear();  // what the terminal showed before is not the model's
   if (s.hide_cursor) con.ConsoleHideCursor();
@@ -143,7 +143,7 @@ void Play(const Session& s, std::uint32_t seed) {
       con.ConsoleRestoreRect(saved_rect, saved);
     }
     if (step % 50 == 0 || step == 5999) {
-      ASSERT_TRUE(ScreensAgree(con, term, s.true_color)) << s.name << ", step " << step;
+      ASSERT_TRUE(ScreensAgree(con, term, s.true_colour)) << s.name << ", step " << step;
       if (!s.hide_cursor || con.Term().PendingCol() == 0) {
         ASSERT_EQ(term.Cursor(), std::make_pair(int{con.ConsoleCol()}, int{con.ConsoleRow()}))
             << s.name << ", step " << step;
@@ -188,8 +188,8 @@ TEST(ConsoleVterm, ScrollingAtTheBottomRightCell) {
 // Saving the whole window moves to the alternate screen, which shows the console's cells too;
 // restoring it brings back the main screen as it was, and the model gets its cells back.
 TEST(ConsoleVterm, TheWholeWindowIsSavedOnTheAlternateScreen) {
-  for (bool true_color : {false, true}) {
-    EmulatedSink term(80, 25, true_color);
+  for (bool true_colour : {false, true}) {
+    EmulatedSink term(80, 25, true_colour);
     Console con(term, 80, 25);
     con.ConsoleClear();
     con.ConsoleAttr() = 0x1E;
@@ -203,26 +203,26 @@ TEST(ConsoleVterm, TheWholeWindowIsSavedOnTheAlternateScreen) {
     std::vector<Cell> saved = con.ConsoleSaveRect(whole);
     EXPECT_NE(term.Bytes().find("\x1b[?1049h"), std::string::npos);
     EXPECT_TRUE(con.OnAlternateScreen());
-    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+    EXPECT_TRUE(ScreensAgree(con, term, true_colour));
 
     con.ConsoleAttr() = 0x4F;
     con.ConsoleClear();
     con.ConsoleWrite("drawn on the alternate screen");
     con.ConsoleRestoreRect(part, small);
-    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+    EXPECT_TRUE(ScreensAgree(con, term, true_colour));
 
     term.Clear();
     con.ConsoleRestoreRect(whole, saved);
     EXPECT_EQ(term.Bytes().rfind("\x1b[?1049l", 0), 0u) << "nothing but the way back is drawn";
     EXPECT_FALSE(con.OnAlternateScreen());
     EXPECT_EQ(con.CellAt(3, 4), (console::Cell{'t', 0x1E}));
-    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+    EXPECT_TRUE(ScreensAgree(con, term, true_colour));
 
     // The banner goes where the cursor was at start, on the main screen.
     con.ConsoleGoto(1, 6);
     con.ConsoleAttr() = 0x0A;
     con.ConsoleWrite("banner\r\n");
-    EXPECT_TRUE(ScreensAgree(con, term, true_color));
+    EXPECT_TRUE(ScreensAgree(con, term, true_colour));
     EXPECT_EQ(term.Cursor(), std::make_pair(1, 7));
   }
 }
@@ -231,9 +231,9 @@ TEST(ConsoleVterm, TheWholeWindowIsSavedOnTheAlternateScreen) {
 // other, where and in the colours it means, and a screen shown after the console drew replaces
 // the console's cells.
 TEST(ConsoleVterm, TheConsoleAndTheScreenDrawThroughOneTerminal) {
-  for (bool true_color : {false, true}) {
-    SCOPED_TRACE(true_color);
-    EmulatedSink sink(20, 6, true_color);
+  for (bool true_colour : {false, true}) {
+    SCOPED_TRACE(true_colour);
+    EmulatedSink sink(20, 6, true_colour);
     Terminal term(sink);
     Console con(term, 20, 6);
     con.ConsoleAttr() = 0x1E;
@@ -247,8 +247,8 @@ TEST(ConsoleVterm, TheConsoleAndTheScreenDrawThroughOneTerminal) {
     for (int c = 5; c <= 7; ++c) {
       const VTermScreenCell got = sink.Cell(c, 2);
       EXPECT_EQ(got.chars[0], static_cast<std::uint32_t>("two"[c - 5])) << c;
-      EXPECT_TRUE(SameColour(got.fg, 0x0E, true_color, why)) << why;
-      EXPECT_TRUE(SameColour(got.bg, 0x01, true_color, why)) << why;
+      EXPECT_TRUE(SameColour(got.fg, 0x0E, true_colour, why)) << why;
+      EXPECT_TRUE(SameColour(got.bg, 0x01, true_colour, why)) << why;
     }
     EXPECT_EQ(sink.Cell(2, 2).chars[0], static_cast<std::uint32_t>('.'));
     term.Show(screen, 20, 6, false, 0, 0);

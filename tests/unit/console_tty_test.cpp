@@ -60,12 +60,12 @@ TEST(ConsoleTty, PositionReport) {
   }
 }
 
-TEST(ConsoleTty, TrueColorFromColorterm) {
-  EXPECT_TRUE(TrueColorAnnounced("truecolor"));
-  EXPECT_TRUE(TrueColorAnnounced("24bit"));
-  EXPECT_FALSE(TrueColorAnnounced(nullptr));
-  EXPECT_FALSE(TrueColorAnnounced(""));
-  EXPECT_FALSE(TrueColorAnnounced("256color"));
+TEST(ConsoleTty, TrueColourFromColourTerm) {
+  EXPECT_TRUE(TrueColourAnnounced("truecolor"));
+  EXPECT_TRUE(TrueColourAnnounced("24bit"));
+  EXPECT_FALSE(TrueColourAnnounced(nullptr));
+  EXPECT_FALSE(TrueColourAnnounced(""));
+  EXPECT_FALSE(TrueColourAnnounced("256color"));
 }
 
 // Puts an environment variable back as it was.
@@ -116,7 +116,7 @@ TEST(ConsoleTty, WritesReachTheDescriptorWhole) {
 class StderrSink : public Sink {
  public:
   void Write(std::string_view bytes) override { (void)!write(2, bytes.data(), bytes.size()); }
-  bool TrueColor() const override { return false; }
+  bool TrueColour() const override { return false; }
   bool BellAvailable() const override { return false; }
   void FlushInput() override { Write("<flushed>"); }
 };

@@ -16,8 +16,8 @@ inline constexpr std::uint32_t kVtermVga[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // why says what differs when they are not the same.
-inline bool SameColour(const VTermColor& c, int vga, bool true_color, std::string& why) {
-  if (true_color) {
+inline bool SameColour(const VTermColor& c, int vga, bool true_colour, std::string& why) {
+  if (true_colour) {
     if (!VTERM_COLOR_IS_RGB(&c)) return why = "not 24-bit", false;
     const std::uint32_t rgb = (std::uint32_t{c.rgb.red} << 16) | (c.rgb.green << 8) | c.rgb.blue;
     if (rgb != kVtermVga[vga]) return why = "rgb " + std::to_string(rgb), false;
