@@ -48,7 +48,7 @@ void TStatusLine::DrawSelect(TStatusItem* selected) {
     if (i + l < Size.x) {
       const bool enabled = CommandEnabled(t->Command);
       const std::uint16_t colour = enabled ? (t == selected ? select : normal)
-                                          : (t == selected ? sel_disabled : norm_disabled);
+                                           : (t == selected ? sel_disabled : norm_disabled);
       b.MoveChar(i, ' ', static_cast<std::uint8_t>(colour), 1);
       b.MoveCStr(i + 1, t->Text.view(), colour);
       b.MoveChar(i + l + 1, ' ', static_cast<std::uint8_t>(colour), 1);

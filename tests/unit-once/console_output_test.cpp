@@ -205,8 +205,8 @@ TEST(ConsoleOutput, IceColoursShowBit7AsABrightBackground) {
     con.ConsoleWrite('y');
     EXPECT_EQ(Sgrs(backend.Bytes()),
               true_colour ? (std::vector<std::string>{"[0;38;2;255;255;85;48;2;85;85;255m",
-                                                     "[0;38;2;255;255;85;48;2;0;0;170;5m"})
-                         : (std::vector<std::string>{"[0;93;104m", "[0;93;44;5m"}));
+                                                      "[0;38;2;255;255;85;48;2;0;0;170;5m"})
+                          : (std::vector<std::string>{"[0;93;104m", "[0;93;44;5m"}));
   }
 }
 
