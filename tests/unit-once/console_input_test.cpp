@@ -83,6 +83,9 @@ const std::vector<Case>& Cases() {
        false,
        {K(kbAlt1, A), K(kbAlt9, A), K(kbAlt0, A)}},
       {"\x1b\x7f\x1b\r", false, {K(kbAltBack, A), K(kbAltEnter, A)}},
+      // ESC with a sequence right behind it is the Esc key without waiting, however close the
+      // next key follows: what the terminal tests type when keys follow Esc.
+      {"\x1b\x1b[I\r", false, {K(kbEsc), K(kbEnter)}},
       {"\x1b[", true, {K(0x1A00, A)}},
       {"\x1bO", true, {K(0x1800, A | S)}},
       {"\x1b\x01", false, {K(kbEsc), K(0x1E01, C)}},
