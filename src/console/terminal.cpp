@@ -1,5 +1,8 @@
 #include "console/terminal.h"
 
+#include <algorithm>
+#include <string>
+
 #include "console/tty_state.h"
 
 namespace console {
@@ -35,7 +38,7 @@ void Terminal::PendingCursor(int col, int row) {
 void Terminal::Sync() {
   if (!program_ || !tty::TakeRegained()) return;
   enc_.Forget();
-  updater_.Invalidate();
+  Invalidate();
   regained_ = true;
 }
 
@@ -50,7 +53,26 @@ void Terminal::Show(std::span<const Cell> cells, int width, int height, bool cur
                     int y) {
   Sync();
   Flush();
+  std::string pre;
+  images_.Before(updater_, width, height, pre);
   updater_.Update(cells, width, height, cursor_visible, x, y);
+  images_.After(updater_, enc_);
+  std::string& out = enc_.Out();
+  if (images_.StripsDrawn() > 0 && cursor_visible && width > 0 && height > 0)
+    enc_.MoveTo(std::clamp(x, 0, width - 1) + 1, std::clamp(y, 0, height - 1) + 1);
+  if (!pre.empty()) out.insert(0, pre);
+  // The frame is shown whole where the terminal can hold its drawing back.
+  if (images_.Caps().synchronized && !out.empty()) {
+    out.insert(0, "\x1b[?2026h");
+    out += "\x1b[?2026l";
+  }
+  if (program_) {
+    const bool showing = images_.Showing();
+    tty::SetImagesShown(!showing ? tty::ImagesShown::kNone
+                        : images_.Caps().protocol == GraphicsProtocol::kKitty
+                            ? tty::ImagesShown::kKitty
+                            : tty::ImagesShown::kInCells);
+  }
   Flush();
 }
 
