@@ -58,8 +58,8 @@ void ImageLayer::Want(int width, int height) {
       if (sy >= sh) break;
       if (r < 0 || r >= last) continue;
       auto shows = [&](int c) {
-        return all ||
-               p.visible[static_cast<std::size_t>(rr) * p.cols + static_cast<std::size_t>(c - p.col)];
+        return all || p.visible[static_cast<std::size_t>(rr) * p.cols +
+                                static_cast<std::size_t>(c - p.col)];
       };
       for (int c = lo; c < hi;) {
         if (!shows(c)) {

@@ -238,6 +238,11 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
     for (const Band& b : first) {
       const int top = std::max(b.top, 0), bottom = std::min(b.bottom, height - 1);
       if (b.k == 0 || top >= bottom || std::abs(b.k) > bottom - top) continue;
+      // The rows that come in are blanks in the rendition of then: make it the new rows' own
+      // where they begin with a blank (a picture's ground), so they need no drawing.
+      const int first_new = b.k > 0 ? bottom + 1 - b.k : top;
+      const Cell& in = cells[static_cast<std::size_t>(first_new) * w];
+      if (Encoder::IsBlankGlyph(in.ch)) enc_.SetRendition(in.attr, kAllFields);
       EmitBand(top, bottom, b.k);
       damage = false;  // the record moved under what the damage says
     }
