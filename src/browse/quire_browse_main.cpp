@@ -2,8 +2,10 @@
 // picture and play.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 #include "browse/list_model.h"
 #include "console/console.h"
 #include "console/tty_driver.h"
+#include "console/tty_sink.h"
 #include "console/tty_state.h"
 #include "player/play_options.h"
 #include "profile.h"
@@ -47,6 +50,19 @@ int main(int argc, char** argv) {
   console::tty::SetQuietLoss();
   console::Console& console =
       console::StartConsole(0, {profile::kBreakChecking, profile::kBellNeedsDesktop});
+  // TEMPORARY until the detection lands: QUIRE_GRAPHICS=sixel:6x13 (protocol:cell size).
+  if (const char* g = std::getenv("QUIRE_GRAPHICS"); g != nullptr) {
+    console::Graphics graphics;
+    const std::string spec = g;
+    graphics.protocol = spec.starts_with("sixel")   ? console::GraphicsProtocol::kSixel
+                        : spec.starts_with("kitty") ? console::GraphicsProtocol::kKitty
+                        : spec.starts_with("iterm") ? console::GraphicsProtocol::kIterm
+                                                    : console::GraphicsProtocol::kNone;
+    std::sscanf(spec.c_str() + std::min(spec.find(':'), spec.size()), ":%dx%d",
+                &graphics.cell_width, &graphics.cell_height);
+    graphics.synchronized = spec.find("sync") != std::string::npos;
+    console::ProgramTerminal().SetGraphics(graphics);
+  }
   {
     browse::BrowseApp app(console::StartTerminalDriver, console, model, opened.file, command.baud);
     app.Run();

@@ -61,8 +61,8 @@ std::vector<StripSeen> Strips(const std::string& bytes) {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
     auto num = [&](int i) { return std::stoi(m[i]); };
-    seen.push_back({pos.row + 1, pos.col + 1, num(1), num(2), num(3), num(4),
-                    static_cast<unsigned>(num(5))});
+    seen.push_back(
+        {pos.row + 1, pos.col + 1, num(1), num(2), num(3), num(4), static_cast<unsigned>(num(5))});
   }
   vterm_input_write(vt, bytes.data() + fed, bytes.size() - fed);
   return seen;
@@ -242,8 +242,8 @@ TEST_F(Frames, TheCellsNeverScrollAcrossAnImage) {
   term_.Show(cells, kW, kH, false, 0, 0);
   const std::string& out = sink_.Bytes();
   static const std::regex region("\x1b\\[(\\d+);(\\d+)r");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), region);
-       it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), region); it != std::sregex_iterator();
+       ++it)
     EXPECT_LE(std::stoi((*it)[2]), 12) << out;
   EXPECT_EQ(out.find("\x1b_Q"), std::string::npos);
 }
