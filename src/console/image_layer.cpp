@@ -29,8 +29,8 @@ void ImageLayer::SetPlacements(std::vector<ImagePlacement> placements) {
 }
 
 void ImageLayer::Invalidate() {
+  stale_ = stale_ || Showing();
   for (Row& row : shown_) row.clear();
-  stale_ = true;
 }
 
 bool ImageLayer::Showing() const {
@@ -126,7 +126,7 @@ void ImageLayer::Before(ScreenUpdater& updater, int width, int height, std::stri
   Want(width, height);
   if (updater.WillClear(width, height)) {
     // The clear takes every picture with it; kitty is told to free their pixels too.
-    if (caps_.protocol == GraphicsProtocol::kKitty && (stale_ || Showing()))
+    if (caps_.protocol == GraphicsProtocol::kKitty && MayShow())
       pre += "\x1b_Ga=d,d=A,q=2\x1b\\";
     shown_.assign(static_cast<std::size_t>(height), Row{});
   } else {

@@ -64,8 +64,12 @@ class ImageLayer {
   void SetPlacements(std::vector<ImagePlacement> placements);
   // Forgets what the terminal shows (it was cleared, or taken back after a stop).
   void Invalidate();
-  // Whether an image may be on the screen.
+  // Whether an image is on the screen, as far as the layer knows; and whether one may be (the
+  // screen was forgotten while one was).
   bool Showing() const;
+  bool MayShow() const { return stale_ || Showing(); }
+  // What may have been on the screen has been removed.
+  void Forgotten() { stale_ = false; }
 
   // Before the cells of a frame of width x height go out: strips no longer wanted are removed
   // (their cells drawn again, or kitty's images deleted: those bytes go to pre), a picture

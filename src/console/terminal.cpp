@@ -35,6 +35,16 @@ void Terminal::PendingCursor(int col, int row) {
   if (program_) tty::SetPendingCursor(col, row);
 }
 
+void Terminal::RemoveImages() {
+  if (!images_.MayShow()) return;
+  enc_.Append(images_.Caps().protocol == GraphicsProtocol::kKitty ? "\x1b_Ga=d,d=A,q=2\x1b\\"
+                                                                  : "\x1b[2J");
+  Invalidate();
+  images_.SetPlacements({});
+  images_.Forgotten();
+  if (program_) tty::SetImagesShown(tty::ImagesShown::kNone);
+}
+
 void Terminal::Sync() {
   if (!program_ || !tty::TakeRegained()) return;
   enc_.Forget();

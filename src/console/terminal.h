@@ -83,6 +83,9 @@ class Terminal {
     images_.SetPlacements(std::move(placements));
   }
   const ImageLayer& Images() const { return images_; }
+  // Adds to the bytes under way what removes every image the screen may show (kitty's deleted,
+  // the others cleared with the screen), and forgets the screen.
+  void RemoveImages();
   // iCE colours for what is drawn from now on.
   void SetIce(bool on) { updater_.SetIce(on); }
 

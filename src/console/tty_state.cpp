@@ -258,6 +258,8 @@ void SetMouseReporting(bool on) {
 }
 void SetAlternateScreen(bool on) {
   alternate_on.store(on);
+  // The program draws pictures only on its own screen, which has gone with them.
+  if (!on) images_shown.store(static_cast<int>(ImagesShown::kNone));
 }
 void SetPendingCursor(int col, int row) {
   pending_col.store(col);
