@@ -193,10 +193,10 @@ void BrowseApp::ShowInfo(std::vector<std::string> lines) {
   info_lines_ = std::move(lines);
   std::vector<std::string> shown = info_lines_;
   if (canvas_) {
-    const console::Graphics& g = Driver().GraphicsCaps();
+    const console::GraphicsSupport& g = Driver().GraphicsCaps();
     std::string mode = "Shown    " + ModeName(*preview_);
     if (!preview_->PixelsShown())
-      mode += g.Usable() ? " (m: pixels)" : " (the terminal shows no images)";
+      mode += console::ImagesUsable(g) ? " (m: pixels)" : " (the terminal shows no images)";
     shown.push_back(std::move(mode));
   }
   info_->SetLines(std::move(shown));

@@ -30,8 +30,8 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
 
 namespace {
 
-const console::Graphics& Caps() {
-  static const console::Graphics none;
+const console::GraphicsSupport& Caps() {
+  static const console::GraphicsSupport none;
   return TProgram::Application != nullptr ? TProgram::Application->Driver().GraphicsCaps() : none;
 }
 
@@ -53,7 +53,7 @@ void CanvasView::Draw() {
   if (source_ && TProgram::Application != nullptr) {
     if (mark_ == 0) mark_ = TProgram::Application->NewImageMark();
     WriteImage(0, 0, Size.x, Size.y, mark_, 0x00);
-    const console::Graphics& g = Caps();
+    const console::GraphicsSupport& g = Caps();
     const TPoint at = MakeGlobal({0, 0});
     console::ImagePlacement p;
     p.source = source_;
@@ -91,10 +91,11 @@ void CanvasView::HandleEvent(TEvent& event) {
 
 void CanvasView::MakeSource() {
   source_.reset();
-  const console::Graphics& g = Caps();
-  if (!pixels_wanted_ || !canvas_ || !g.Usable() || canvas_->width <= 0 || canvas_->height <= 0)
+  const console::GraphicsSupport& g = Caps();
+  if (!pixels_wanted_ || !canvas_ || !console::ImagesUsable(g) || canvas_->width <= 0 ||
+      canvas_->height <= 0)
     return;
-  source_ = std::make_shared<const PixelSource>(canvas_, ice_, PixelZoom(*canvas_, g));
+  source_ = std::make_shared<const PixelSource>(canvas_, ice_, PixelZoom(*canvas_, g), g);
 }
 
 void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
@@ -107,7 +108,7 @@ void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
 
 TPoint CanvasView::PictureCell() const {
   if (!source_) return Delta;
-  const console::Graphics& g = Caps();
+  const console::GraphicsSupport& g = Caps();
   return {Delta.x * g.cell_width / source_->CellWidth(),
           Delta.y * g.cell_height / source_->CellHeight()};
 }
@@ -115,12 +116,13 @@ TPoint CanvasView::PictureCell() const {
 TPoint CanvasView::Extent() const {
   if (!canvas_) return {0, 0};
   if (!source_) return {canvas_->width, canvas_->height};
-  const console::Graphics& g = Caps();
+  const console::GraphicsSupport& g = Caps();
   return {CeilDiv(source_->Width(), g.cell_width), CeilDiv(source_->Height(), g.cell_height)};
 }
 
 void CanvasView::SetPixels(bool on, bool ice) {
-  if (on == pixels_wanted_ && ice == ice_ && (source_ != nullptr) == (on && Caps().Usable()))
+  if (on == pixels_wanted_ && ice == ice_ &&
+      (source_ != nullptr) == (on && console::ImagesUsable(Caps())))
     return;
   const TPoint cell = PictureCell();
   const bool was = source_ != nullptr;
@@ -129,7 +131,7 @@ void CanvasView::SetPixels(bool on, bool ice) {
   MakeSource();
   if (source_ && !was) {
     // The same picture cell at the top-left, in the terminal's cells.
-    const console::Graphics& g = Caps();
+    const console::GraphicsSupport& g = Caps();
     Delta = {cell.x * source_->CellWidth() / g.cell_width,
              cell.y * source_->CellHeight() / g.cell_height};
   } else if (!source_ && was) {

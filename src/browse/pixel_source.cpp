@@ -21,7 +21,7 @@ std::shared_ptr<const formats::Canvas> InIce(std::shared_ptr<const formats::Canv
 
 }  // namespace
 
-int PixelZoom(const formats::Canvas& canvas, const console::Graphics& graphics) {
+int PixelZoom(const formats::Canvas& canvas, const console::GraphicsSupport& graphics) {
   const formats::Font& font = formats::FontFor(canvas);
   const int cw = canvas.letter_spacing == 9 ? 9 : 8;
   const int fh = std::max(1, font.height);
@@ -30,29 +30,36 @@ int PixelZoom(const formats::Canvas& canvas, const console::Graphics& graphics) 
 }
 
 PixelSource::PixelSource(std::shared_ptr<const formats::Canvas> canvas, bool ice, int zoom,
-                         int colour_registers)
+                         const console::GraphicsSupport& graphics)
     : canvas_(InIce(std::move(canvas), ice)),
       raster_(*canvas_, formats::FontFor(*canvas_)),
-      pixels_(raster_, formats::ImageWindow{.column = 0, .row = 0, .columns = 0, .rows = 0,
+      pixels_(raster_, formats::ImageWindow{.column = 0,
+                                            .row = 0,
+                                            .columns = 0,
+                                            .rows = 0,
                                             .zoom = std::clamp(zoom, 1, formats::kMaxZoom)}),
-      colour_registers_(colour_registers > 0 ? colour_registers : 256) {}
+      colour_registers_(graphics.colour_registers > 0 ? graphics.colour_registers : 256),
+      passthrough_(graphics.tmux_passthrough) {}
 
-void PixelSource::Encode(console::GraphicsProtocol protocol, int x, int y, int w, int h,
+void PixelSource::Encode(console::ImageProtocol protocol, int x, int y, int w, int h,
                          std::uint32_t id, std::string& out) const {
   const formats::ImageTile tile{.x = x, .y = y, .width = w, .height = h};
+  std::string image;
   switch (protocol) {
-    case console::GraphicsProtocol::kSixel:
-      out += formats::SixelImage(pixels_, tile, {.colour_registers = colour_registers_});
+    case console::ImageProtocol::kSixel:
+      image = formats::SixelImage(pixels_, tile, {.colour_registers = colour_registers_});
       break;
-    case console::GraphicsProtocol::kKitty:
-      out += formats::KittyImage(pixels_, tile, {.image_id = id, .keep_cursor = true});
+    case console::ImageProtocol::kKitty:
+      image = formats::KittyImage(pixels_, tile, {.image_id = id, .keep_cursor = true});
       break;
-    case console::GraphicsProtocol::kIterm:
-      out += formats::ItermImage(pixels_, tile);
+    case console::ImageProtocol::kIterm:
+      image = formats::ItermImage(pixels_, tile);
       break;
-    case console::GraphicsProtocol::kNone:
+    case console::ImageProtocol::kNone:
       break;
   }
+  // Inside tmux the image goes through to the terminal outside.
+  out += passthrough_ ? formats::TmuxPassthrough(image) : image;
 }
 
 }  // namespace browse

@@ -16,13 +16,14 @@ namespace browse {
 // The zoom at which a cell of the picture fills as much of a terminal cell as it can without
 // passing it: 2 where the terminal's cells are twice the font's, never below 1 (then the picture
 // is shown 1:1, larger than the cells).
-int PixelZoom(const formats::Canvas& canvas, const console::Graphics& graphics);
+int PixelZoom(const formats::Canvas& canvas, const console::GraphicsSupport& graphics);
 
 class PixelSource : public console::ImageSource {
  public:
   // ice: attribute bit 7 as a bright background (the view's choice, not necessarily the file's).
+  // graphics: what the terminal was found to draw (its colour registers, tmux's passthrough).
   PixelSource(std::shared_ptr<const formats::Canvas> canvas, bool ice, int zoom,
-              int colour_registers = 256);
+              const console::GraphicsSupport& graphics);
 
   int Width() const override { return pixels_.Width(); }
   int Height() const override { return pixels_.Height(); }
@@ -31,7 +32,7 @@ class PixelSource : public console::ImageSource {
   int CellWidth() const { return raster_.CellWidth() * Zoom(); }
   int CellHeight() const { return raster_.CellHeight() * Zoom(); }
   const formats::Canvas& Canvas() const { return *canvas_; }
-  void Encode(console::GraphicsProtocol protocol, int x, int y, int w, int h, std::uint32_t id,
+  void Encode(console::ImageProtocol protocol, int x, int y, int w, int h, std::uint32_t id,
               std::string& out) const override;
 
  private:
@@ -39,6 +40,7 @@ class PixelSource : public console::ImageSource {
   formats::Rasterizer raster_;
   formats::WindowPixels pixels_;
   int colour_registers_;
+  bool passthrough_;
 };
 
 }  // namespace browse

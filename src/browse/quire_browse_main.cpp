@@ -13,6 +13,7 @@
 #include "browse/browse_options.h"
 #include "browse/list_model.h"
 #include "console/console.h"
+#include "console/graphics_support.h"
 #include "console/tty_driver.h"
 #include "console/tty_sink.h"
 #include "console/tty_state.h"
@@ -50,19 +51,8 @@ int main(int argc, char** argv) {
   console::tty::SetQuietLoss();
   console::Console& console =
       console::StartConsole(0, {profile::kBreakChecking, profile::kBellNeedsDesktop});
-  // TEMPORARY until the detection lands: QUIRE_GRAPHICS=sixel:6x13 (protocol:cell size).
-  if (const char* g = std::getenv("QUIRE_GRAPHICS"); g != nullptr) {
-    console::Graphics graphics;
-    const std::string spec = g;
-    graphics.protocol = spec.starts_with("sixel")   ? console::GraphicsProtocol::kSixel
-                        : spec.starts_with("kitty") ? console::GraphicsProtocol::kKitty
-                        : spec.starts_with("iterm") ? console::GraphicsProtocol::kIterm
-                                                    : console::GraphicsProtocol::kNone;
-    std::sscanf(spec.c_str() + std::min(spec.find(':'), spec.size()), ":%dx%d",
-                &graphics.cell_width, &graphics.cell_height);
-    graphics.synchronized = spec.find("sync") != std::string::npos;
-    console::ProgramTerminal().SetGraphics(graphics);
-  }
+  // Asked once, before the framework reads keys: which images the terminal draws.
+  console::ProgramTerminal().SetGraphics(console::DetectGraphics());
   {
     browse::BrowseApp app(console::StartTerminalDriver, console, model, opened.file, command.baud);
     app.Run();

@@ -6,21 +6,21 @@
 
 namespace console {
 
-const char* ProtocolName(GraphicsProtocol protocol) {
+const char* ProtocolName(ImageProtocol protocol) {
   switch (protocol) {
-    case GraphicsProtocol::kSixel:
+    case ImageProtocol::kSixel:
       return "sixel";
-    case GraphicsProtocol::kKitty:
+    case ImageProtocol::kKitty:
       return "kitty";
-    case GraphicsProtocol::kIterm:
+    case ImageProtocol::kIterm:
       return "iTerm2";
-    case GraphicsProtocol::kNone:
+    case ImageProtocol::kNone:
       break;
   }
   return "none";
 }
 
-void ImageLayer::SetGraphics(const Graphics& graphics) {
+void ImageLayer::SetGraphics(const GraphicsSupport& graphics) {
   caps_ = graphics;
 }
 
@@ -43,10 +43,10 @@ int ImageLayer::Cells(const Strip& s) const {
 
 void ImageLayer::Want(int width, int height) {
   wanted_.assign(static_cast<std::size_t>(height), Row{});
-  if (!caps_.Usable()) return;
+  if (!ImagesUsable(caps_)) return;
   const int cw = caps_.cell_width, ch = caps_.cell_height;
   // A sixel or an iTerm2 image on the last row makes the terminal scroll the whole screen.
-  const int last = caps_.protocol == GraphicsProtocol::kKitty ? height : height - 1;
+  const int last = caps_.protocol == ImageProtocol::kKitty ? height : height - 1;
   for (const ImagePlacement& p : placements_) {
     if (!p.source || p.x < 0 || p.y < 0) continue;
     const int sw = p.source->Width(), sh = p.source->Height();
@@ -84,7 +84,7 @@ void ImageLayer::Want(int width, int height) {
 }
 
 void ImageLayer::Delete(const Strip& s, std::string& pre) const {
-  if (caps_.protocol != GraphicsProtocol::kKitty || s.id == 0) return;
+  if (caps_.protocol != ImageProtocol::kKitty || s.id == 0) return;
   pre += "\x1b_Ga=d,d=I,i=";
   Encoder::AppendNumber(pre, static_cast<int>(s.id));
   pre += ",q=2\x1b\\";
@@ -92,7 +92,7 @@ void ImageLayer::Delete(const Strip& s, std::string& pre) const {
 
 void ImageLayer::Scroll(ScreenUpdater& updater, int width, int height, std::string& pre) {
   const int ch = caps_.cell_height;
-  const int last = caps_.protocol == GraphicsProtocol::kKitty ? height - 1 : height - 2;
+  const int last = caps_.protocol == ImageProtocol::kKitty ? height - 1 : height - 2;
   for (const ImagePlacement& p : placements_) {
     // Only rows the picture holds from edge to edge: the terminal moves whole lines.
     if (!p.source || p.col > 0 || p.col + p.cols < width || !p.visible.empty()) continue;
@@ -126,18 +126,17 @@ void ImageLayer::Before(ScreenUpdater& updater, int width, int height, std::stri
   Want(width, height);
   if (updater.WillClear(width, height)) {
     // The clear takes every picture with it; kitty is told to free their pixels too.
-    if (caps_.protocol == GraphicsProtocol::kKitty && MayShow())
-      pre += "\x1b_Ga=d,d=A,q=2\x1b\\";
+    if (caps_.protocol == ImageProtocol::kKitty && MayShow()) pre += "\x1b_Ga=d,d=A,q=2\x1b\\";
     shown_.assign(static_cast<std::size_t>(height), Row{});
   } else {
     shown_.resize(static_cast<std::size_t>(height));
-    if (caps_.Usable()) Scroll(updater, width, height, pre);
+    if (ImagesUsable(caps_)) Scroll(updater, width, height, pre);
     for (int r = 0; r < height; ++r) {
       Row& row = shown_[static_cast<std::size_t>(r)];
       const Row& want = wanted_[static_cast<std::size_t>(r)];
       std::erase_if(row, [&](const Strip& s) {
         if (std::find(want.begin(), want.end(), s) != want.end()) return false;
-        if (caps_.protocol == GraphicsProtocol::kKitty) {
+        if (caps_.protocol == ImageProtocol::kKitty) {
           Delete(s, pre);
         } else if (caps_.cell_width > 0) {
           // A sixel or an iTerm2 image goes when the cells under it are drawn again.
@@ -163,7 +162,7 @@ void ImageLayer::After(const ScreenUpdater& updater, Encoder& enc) {
   const std::size_t height = wanted_.size();
   if (updater.Cleared()) shown_.assign(height, Row{});
   shown_.resize(height);
-  const bool kitty = caps_.protocol == GraphicsProtocol::kKitty;
+  const bool kitty = caps_.protocol == ImageProtocol::kKitty;
   const std::vector<RowDamage>& drawn = updater.Drawn();
   for (std::size_t r = 0; r < height; ++r) {
     Row& row = shown_[r];

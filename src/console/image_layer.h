@@ -12,26 +12,17 @@
 #include <vector>
 
 #include "console/encoder.h"
+#include "console/graphics_support.h"
 #include "console/screen_updater.h"
 
 namespace console {
 
-enum class GraphicsProtocol : std::uint8_t { kNone, kSixel, kKitty, kIterm };
-
-// The name the info panel and the help show ("sixel", "kitty", "iTerm2", "none").
-const char* ProtocolName(GraphicsProtocol protocol);
-
-// What a terminal can draw, as its detection found it.
-struct Graphics {
-  GraphicsProtocol protocol = GraphicsProtocol::kNone;
-  // The pixels of one cell; images are placed only where both are known.
-  int cell_width = 0, cell_height = 0;
-  // DEC private mode 2026: a frame is shown whole, never half drawn.
-  bool synchronized = false;
-  bool Usable() const {
-    return protocol != GraphicsProtocol::kNone && cell_width > 0 && cell_height > 0;
-  }
-};
+// The name the info panel and the footer show ("sixel", "kitty", "iTerm2", "none").
+const char* ProtocolName(ImageProtocol protocol);
+// Whether images can be placed: a protocol and the cell's size in pixels.
+inline bool ImagesUsable(const GraphicsSupport& g) {
+  return g.protocol != ImageProtocol::kNone && g.CellKnown();
+}
 
 // The pixels of an image, encoded on request for a terminal.
 class ImageSource {
@@ -42,7 +33,7 @@ class ImageSource {
   // Appends the bytes that show pixels [x, x + w) x [y, y + h), their top-left at the cursor:
   // a sixel (transparent where unset) or an iTerm2 image; for kitty, transmitted and displayed as
   // image id with the cursor left where it is (C=1) and no answer (q=2).
-  virtual void Encode(GraphicsProtocol protocol, int x, int y, int w, int h, std::uint32_t id,
+  virtual void Encode(ImageProtocol protocol, int x, int y, int w, int h, std::uint32_t id,
                       std::string& out) const = 0;
 };
 
@@ -57,8 +48,8 @@ struct ImagePlacement {
 
 class ImageLayer {
  public:
-  void SetGraphics(const Graphics& graphics);
-  const Graphics& Caps() const { return caps_; }
+  void SetGraphics(const GraphicsSupport& graphics);
+  const GraphicsSupport& Caps() const { return caps_; }
 
   // The next frame's images (none: the cells alone).
   void SetPlacements(std::vector<ImagePlacement> placements);
@@ -97,7 +88,7 @@ class ImageLayer {
   void Delete(const Strip& s, std::string& pre) const;
   int Cells(const Strip& s) const;
 
-  Graphics caps_;
+  GraphicsSupport caps_;
   std::vector<ImagePlacement> placements_, last_placements_;
   std::vector<Row> shown_, wanted_;
   std::uint32_t next_id_ = 1;

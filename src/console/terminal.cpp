@@ -37,8 +37,8 @@ void Terminal::PendingCursor(int col, int row) {
 
 void Terminal::RemoveImages() {
   if (!images_.MayShow()) return;
-  enc_.Append(images_.Caps().protocol == GraphicsProtocol::kKitty ? "\x1b_Ga=d,d=A,q=2\x1b\\"
-                                                                  : "\x1b[2J");
+  enc_.Append(images_.Caps().protocol == ImageProtocol::kKitty ? "\x1b_Ga=d,d=A,q=2\x1b\\"
+                                                               : "\x1b[2J");
   Invalidate();
   images_.SetPlacements({});
   images_.Forgotten();
@@ -71,15 +71,16 @@ void Terminal::Show(std::span<const Cell> cells, int width, int height, bool cur
   if (images_.StripsDrawn() > 0 && cursor_visible && width > 0 && height > 0)
     enc_.MoveTo(std::clamp(x, 0, width - 1) + 1, std::clamp(y, 0, height - 1) + 1);
   if (!pre.empty()) out.insert(0, pre);
-  // The frame is shown whole where the terminal can hold its drawing back.
-  if (images_.Caps().synchronized && !out.empty()) {
+  // A frame with pictures is shown whole where the terminal can hold its drawing back (mode
+  // 2026); the others ignore the mode, and a terminal without images never sees it.
+  if (ImagesUsable(images_.Caps()) && !out.empty()) {
     out.insert(0, "\x1b[?2026h");
     out += "\x1b[?2026l";
   }
   if (program_) {
     const bool showing = images_.Showing();
     tty::SetImagesShown(!showing ? tty::ImagesShown::kNone
-                        : images_.Caps().protocol == GraphicsProtocol::kKitty
+                        : images_.Caps().protocol == ImageProtocol::kKitty
                             ? tty::ImagesShown::kKitty
                             : tty::ImagesShown::kInCells);
   }

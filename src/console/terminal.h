@@ -75,8 +75,8 @@ class Terminal {
     images_.Invalidate();
   }
   // What the terminal can draw besides cells, as its detection found it.
-  void SetGraphics(const Graphics& graphics) { images_.SetGraphics(graphics); }
-  const Graphics& GraphicsCaps() const { return images_.Caps(); }
+  void SetGraphics(const GraphicsSupport& graphics) { images_.SetGraphics(graphics); }
+  const GraphicsSupport& GraphicsCaps() const { return images_.Caps(); }
   // The images of the next Show, over its cells; none: the cells alone. Whatever was drawn
   // before and is not asked for again is removed by that Show.
   void SetImages(std::vector<ImagePlacement> placements) {

@@ -46,8 +46,8 @@ class TerminalDriver {
   virtual void Invalidate() = 0;
 
   // What the terminal can draw besides cells; a driver without images says none.
-  virtual const Graphics& GraphicsCaps() const {
-    static const Graphics none;
+  virtual const GraphicsSupport& GraphicsCaps() const {
+    static const GraphicsSupport none;
     return none;
   }
   // The images the next Show draws over its cells (none: the cells alone); what was drawn before

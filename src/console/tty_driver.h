@@ -36,7 +36,7 @@ class TtyDriver final : public TerminalDriver {
             int cursor_y) override;
   void Invalidate() override { term_.Invalidate(); }
   void SetIce(bool on) override { term_.SetIce(on); }
-  const Graphics& GraphicsCaps() const override { return term_.GraphicsCaps(); }
+  const GraphicsSupport& GraphicsCaps() const override { return term_.GraphicsCaps(); }
   void SetImages(std::vector<ImagePlacement> placements) override {
     term_.SetImages(std::move(placements));
   }

@@ -23,7 +23,7 @@ class MarkerSource : public ImageSource {
   MarkerSource(int w, int h) : w_(w), h_(h) {}
   int Width() const override { return w_; }
   int Height() const override { return h_; }
-  void Encode(GraphicsProtocol, int x, int y, int w, int h, std::uint32_t id,
+  void Encode(ImageProtocol, int x, int y, int w, int h, std::uint32_t id,
               std::string& out) const override {
     char buf[96];
     std::snprintf(buf, sizeof buf, "\x1b_Q%d,%d,%d,%d,%u\x1b\\", x, y, w, h, id);
@@ -70,12 +70,11 @@ std::vector<StripSeen> Strips(const std::string& bytes) {
 
 class Frames : public ::testing::Test {
  protected:
-  void Start(GraphicsProtocol protocol) {
-    Graphics g;
+  void Start(ImageProtocol protocol) {
+    GraphicsSupport g;
     g.protocol = protocol;
     g.cell_width = 8;
     g.cell_height = 16;
-    g.synchronized = true;
     term_.SetGraphics(g);
   }
   // A frame: the cells (a footer on the last row, the rest blanks) and the images.
@@ -110,7 +109,7 @@ class Frames : public ::testing::Test {
 };
 
 TEST_F(Frames, AStepDownScrollsTheRowsAndSendsOnlyTheNewOne) {
-  for (const GraphicsProtocol protocol : {GraphicsProtocol::kSixel, GraphicsProtocol::kKitty}) {
+  for (const ImageProtocol protocol : {ImageProtocol::kSixel, ImageProtocol::kKitty}) {
     SCOPED_TRACE(ProtocolName(protocol));
     Start(protocol);
     term_.Invalidate();
@@ -148,7 +147,7 @@ TEST_F(Frames, AStepDownScrollsTheRowsAndSendsOnlyTheNewOne) {
 
 TEST_F(Frames, AClosedPictureLeavesNothingBehind) {
   // Sixel: the cells under it are drawn again (blanks included), which overwrites its pixels.
-  Start(GraphicsProtocol::kSixel);
+  Start(ImageProtocol::kSixel);
   Frame({Picture(0)});
   const std::string gone = Frame({});
   EXPECT_TRUE(strips_.empty());
@@ -157,7 +156,7 @@ TEST_F(Frames, AClosedPictureLeavesNothingBehind) {
   EXPECT_EQ(Frame({}), "");
 
   // Kitty: each strip's image is deleted, with its pixels.
-  Start(GraphicsProtocol::kKitty);
+  Start(ImageProtocol::kKitty);
   term_.Invalidate();
   Frame({Picture(0)});
   const std::vector<StripSeen> drawn = strips_;
@@ -170,7 +169,7 @@ TEST_F(Frames, AClosedPictureLeavesNothingBehind) {
 }
 
 TEST_F(Frames, AWindowOverThePictureStaysText) {
-  for (const GraphicsProtocol protocol : {GraphicsProtocol::kSixel, GraphicsProtocol::kKitty}) {
+  for (const ImageProtocol protocol : {ImageProtocol::kSixel, ImageProtocol::kKitty}) {
     SCOPED_TRACE(ProtocolName(protocol));
     Start(protocol);
     term_.Invalidate();
@@ -196,7 +195,7 @@ TEST_F(Frames, AWindowOverThePictureStaysText) {
 }
 
 TEST_F(Frames, ForgettingTheScreenDrawsEveryStripAgain) {
-  Start(GraphicsProtocol::kKitty);
+  Start(ImageProtocol::kKitty);
   term_.Invalidate();
   Frame({Picture(0)});
   term_.Invalidate();  // a resume, a resize
@@ -207,7 +206,7 @@ TEST_F(Frames, ForgettingTheScreenDrawsEveryStripAgain) {
 }
 
 TEST_F(Frames, NoSixelOnTheLastRowAndNothingPastThePicture) {
-  Start(GraphicsProtocol::kSixel);
+  Start(ImageProtocol::kSixel);
   term_.Invalidate();
   ImagePlacement p = Picture(0);
   p.rows = kH;  // down to the last row, which would scroll the screen
@@ -220,7 +219,7 @@ TEST_F(Frames, NoSixelOnTheLastRowAndNothingPastThePicture) {
 }
 
 TEST_F(Frames, TheCellsNeverScrollAcrossAnImage) {
-  Start(GraphicsProtocol::kSixel);
+  Start(ImageProtocol::kSixel);
   term_.Invalidate();
   ImagePlacement p = Picture(0);
   p.row = 12;
