@@ -109,6 +109,7 @@ void Motion::Rewind() {
   sample_ = 0;
   sample_us_ = 0;
   ended_ = false;
+  blink_pending_ = blink_loop_ = false;
 }
 
 bool Motion::Blinking(const Canvas& c) const {
@@ -144,25 +145,28 @@ void Motion::View(std::int64_t time_us, bool final_picture) {
 }
 
 bool Motion::Sample() {
-  if (ended_) return false;
+  if (ended_) {
+    // A picture that never changes and blinks: its dark phase, then the loop starts again.
+    if (!blink_pending_) return false;
+    blink_pending_ = false;
+    blink_loop_ = true;
+    work_.cells = shown_.cells;
+    work_.rgb = shown_.rgb;
+    BlinkOff(work_);
+    sample_us_ = kBlinkPhaseUs;
+    return true;
+  }
   const std::uint64_t sample = state_ == State::kStart ? 0 : sample_ + 1;
   const auto fps = static_cast<std::uint64_t>(std::clamp(options_.fps, 1, kMostFps));
   const auto time_us = static_cast<std::int64_t>(sample * 1'000'000 / fps);
   sample_ = sample;
   sample_us_ = time_us;
   if (!plays_) {
-    // A still: itself, then its blink's dark phase when it has one.
-    if (sample > 1) return ended_ = true, false;
     work_.cells = look_.cells;
     work_.rgb = look_.rgb;
-    if (sample == 1) {
-      ended_ = true;
-      if (!Blinking(work_)) return false;
-      BlinkOff(work_);
-      sample_us_ = kBlinkPhaseUs;
-    } else if (!Blinking(work_)) {
-      ended_ = true;
-    }
+    ended_ = true;
+    end_us_ = 0;
+    blink_pending_ = Blinking(work_);
     return true;
   }
   // The last frame a cut animation may have shows the finished picture.
@@ -178,11 +182,18 @@ bool Motion::Sample() {
         std::min<std::uint64_t>(sample * options_.baud / (10 * fps), bytes_.size())));
   } else {
     const std::uint64_t target = (sample + 1) * kScreenRows * static_cast<std::uint64_t>(width_);
-    while (!reader_->Done() && reader_->Glyphs() < target)
-      reader_->ReadTo(reader_->Position() + kUnpacedStretch);
+    // A byte writes a glyph at most, so reading as many bytes as glyphs are missing never goes
+    // past the screenful; a sequence longer than that is read whole.
+    while (!reader_->Done() && reader_->Glyphs() < target) {
+      const std::size_t at = reader_->Position();
+      reader_->ReadTo(at + std::min<std::uint64_t>(target - reader_->Glyphs(), kUnpacedStretch));
+      if (reader_->Position() == at) reader_->ReadTo(at + kUnpacedStretch);
+    }
   }
   ended_ = reader_->Done();
+  if (ended_) end_us_ = time_us;
   View(time_us, ended_);
+  blink_pending_ = ended_ && sample == 0 && Blinking(work_);
   return true;
 }
 
@@ -255,10 +266,11 @@ bool Motion::Next(Frame& frame) {
   frame.start_us = shown_start_;
   frame.played = shown_played_;
   frame.index = index_;
-  const bool blink_loop = !plays_ && index_ == 1;
-  frame.duration_us = next_found_  ? next_start_ - shown_start_
-                      : blink_loop ? kBlinkPhaseUs
-                                   : options_.hold_us;
+  // The last frame stays while the rest of the file plays (drawing nothing), and then the hold.
+  frame.duration_us = next_found_ ? next_start_ - shown_start_
+                      : blink_loop_
+                          ? kBlinkPhaseUs
+                          : std::max<std::int64_t>(end_us_ - shown_start_, 0) + options_.hold_us;
   return true;
 }
 

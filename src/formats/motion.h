@@ -2,9 +2,10 @@
 // onlcr shows it, FF and ESC[2J clearing) at a line's baud rate, sampled a number of times a
 // second into timed pictures of cells. Only samples that differ become frames (the delays of
 // those that do not are merged into the frame before), each with the rectangle of cells it
-// changed. Blinking cells (no iCE) blink at the VGA's rate; a picture that never changes and
-// blinks is a two-frame loop. Pure: bytes and numbers in, frames out, no clock, no descriptor.
-// The animation writers (GIF, APNG, WebP, asciicast) and the browser's play all take it.
+// changed. Blinking cells (no iCE) blink at the VGA's rate; a picture that never changes (a
+// still, or art that is whole in its first frame) and blinks is a two-frame loop. Pure: bytes and
+// numbers in, frames out, no clock, no descriptor. The animation writers (GIF, APNG, WebP,
+// asciicast) and the browser's play all take it.
 #pragma once
 
 #include <cstddef>
@@ -104,7 +105,10 @@ class Motion {
   std::size_t index_ = 0;
   std::uint64_t sample_ = 0;  // the sample work_ last held
   std::int64_t sample_us_ = 0;
-  bool ended_ = false;  // the finished picture has been sampled
+  std::int64_t end_us_ = 0;  // when the last byte had been played
+  bool ended_ = false;       // the finished picture has been sampled
+  // A picture that never changes and blinks: its dark phase is still to come / has come.
+  bool blink_pending_ = false, blink_loop_ = false;
 };
 
 }  // namespace formats

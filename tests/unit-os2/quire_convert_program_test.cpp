@@ -16,6 +16,7 @@
 
 #include "../unit/platform_temp_dir.h"
 #include "program_runner.h"
+#include "sauce_fixture.h"
 
 namespace {
 
@@ -26,31 +27,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// A SAUCE record for content of the given size: title, author, width, flags.
-std::string Sauce(const std::string& title, const std::string& author, int width, int flags,
-                  std::size_t content_size) {
-  std::string r = "SAUCE00";
-  auto field = [&](std::string text, std::size_t size) {
-    text.resize(size, ' ');
-    r += text;
-  };
-  field(title, 35);
-  field(author, 20);
-  field("group", 20);
-  field("20261217", 8);
-  for (int i = 0; i < 4; ++i) r += static_cast<char>((content_size >> (8 * i)) & 0xFF);
-  r += '\x01';  // character
-  r += '\x01';  // ANSI
-  r += static_cast<char>(width & 0xFF);
-  r += static_cast<char>(width >> 8);
-  r += std::string("\x19\x00", 2);  // 25 lines
-  r += std::string(4, '\0');        // TInfo3, TInfo4
-  r += '\0';                        // no comments
-  r += static_cast<char>(flags);
-  r += std::string(22, '\0');
-  return r;
 }
 
 const std::string kArt = "\x1b[0;1;31mRed\x1b[0;44m Blue \x1b[5;33mblink\x1b[0m\r\nnext\r\n";
