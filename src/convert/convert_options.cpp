@@ -79,6 +79,14 @@ std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
         o.to = Target::kPng;
       else if (value == "json")
         o.to = Target::kJson;
+      else if (value == "sixel")
+        o.to = Target::kSixel;
+      else if (value == "kitty")
+        o.to = Target::kKitty;
+      else if (value == "iterm" || value == "iterm2")
+        o.to = Target::kIterm;
+      else if (value == "auto")
+        o.to = Target::kAuto;
       else if (value == "gif")
         o.to = Target::kGif;
       else if (value == "apng")
@@ -88,8 +96,9 @@ std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
       else if (value == "cast" || value == "asciicast")
         o.to = Target::kCast;
       else
-        return command_line::UnknownChoice("format", value,
-                                           "utf8, txt, html, png, json, gif, apng, webp or cast");
+        return command_line::UnknownChoice(
+            "format", value,
+            "utf8, txt, html, png, json, sixel, kitty, iterm, auto, gif, apng, webp or cast");
       return "";
     case kOptColours:
       if (value == "16")
@@ -155,6 +164,14 @@ std::string_view Extension(Target target) {
       return "png";
     case Target::kJson:
       return "json";
+    case Target::kSixel:
+      return "six";
+    case Target::kKitty:
+      return "kitty";
+    case Target::kIterm:
+      return "iterm";
+    case Target::kAuto:
+      return "auto";
     case Target::kGif:
       return "gif";
     case Target::kApng:
@@ -198,10 +215,13 @@ ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
 std::string_view ConvertHelp() {
   return "usage: quire-convert [OPTION]... FILE...\n"
          "Converts ANSI art (and BIN, XBin, PCBoard and plain text) to UTF-8 text with colours,\n"
-         "plain text, an HTML page, a PNG image or the picture's JSON dump, or plays it into an\n"
-         "animation (GIF, APNG, WebP or an asciinema cast).\n"
+         "plain text, HTML, a PNG image, the picture's JSON dump or a terminal image, or plays\n"
+         "it into an animation (GIF, APNG, WebP or an asciinema cast).\n"
          "\n"
-         "  --to FORMAT       utf8 (the default), txt, html, png, json, gif, apng, webp or cast\n"
+         "  --to FORMAT       utf8 (the default), txt, html, png, json, or an image for a\n"
+         "                    terminal: sixel, kitty, iterm (iTerm2), or auto: what the\n"
+         "                    terminal on standard output shows, else utf8; or an animation:\n"
+         "                    gif, apng, webp or cast\n"
          "  --colours DEPTH   16, 256 or 24bit colours for utf8 (default: 24bit when COLORTERM\n"
          "                    is truecolor or 24bit, else 16)\n"
          "  --ice, --no-ice   bit 7 is a bright background / blink, whatever SAUCE says\n"

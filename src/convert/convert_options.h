@@ -10,11 +10,27 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/image_window.h"
 #include "formats/utf8_writer.h"
 
 namespace convert {
 
-enum class Target { kUtf8, kText, kHtml, kPng, kJson, kGif, kApng, kWebp, kCast };
+// kAuto is decided before any file is converted: one of the terminal image targets, or kUtf8.
+enum class Target {
+  kUtf8,
+  kText,
+  kHtml,
+  kPng,
+  kJson,
+  kSixel,
+  kKitty,
+  kIterm,
+  kAuto,
+  kGif,
+  kApng,
+  kWebp,
+  kCast
+};
 
 // The file name extension each target writes, without the dot.
 std::string_view Extension(Target target);
@@ -40,6 +56,11 @@ struct ConvertOptions {
   bool blink = true;
   std::size_t max_frames = 100'000;
   std::vector<std::string> files;
+  // For the terminal images: the terminal's largest image and cell size, and its sixel colour
+  // registers (the terminal on standard output tells them, else the defaults here).
+  formats::ImageLimits image_limits{0, 0, 0, 0};
+  int colour_registers = 256;
+  bool tmux_passthrough = false;  // kitty's images wrapped for tmux
 };
 
 struct ParsedConvertCommandLine {

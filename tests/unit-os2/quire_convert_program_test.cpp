@@ -555,7 +555,8 @@ TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {
   const Case cases[] = {
       {{}, "no file given"},
       {{"--to", "mpeg", "a"},
-       "unknown format 'mpeg': utf8, txt, html, png, json, gif, apng, webp or cast"},
+       "unknown format 'mpeg': utf8, txt, html, png, json, sixel, kitty, iterm, auto, gif, apng, "
+       "webp or cast"},
       {{"--to", "gif", "--fps", "0", "a"},
        "bad frame rate '0': a whole number from 1 to 50 is needed"},
       {{"--to", "gif", "--fps", "1000", "a"},
