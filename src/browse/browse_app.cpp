@@ -197,7 +197,7 @@ void BrowseApp::ShowInfo(std::vector<std::string> lines) {
     const console::GraphicsSupport& g = Driver().GraphicsCaps();
     std::string mode = "Shown    " + ModeName(*preview_);
     if (!preview_->PixelsShown())
-      mode += console::ImagesUsable(g) ? " (m: pixels)" : " (the terminal shows no images)";
+      mode += console::ImagesUsable(g) ? " (m: pixels)" : " (no images here)";
     shown.push_back(std::move(mode));
   }
   info_->SetLines(std::move(shown));

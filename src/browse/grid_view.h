@@ -70,8 +70,8 @@ class GridView : public ScreenGroup {
   // Images of the boxes in view, one mark a box, and the sources shown (kept while unchanged,
   // so a box that stays put is not sent again).
   std::vector<std::uint16_t> marks_;
-  std::vector<std::pair<std::shared_ptr<const Thumbnail>,
-                        std::shared_ptr<const console::ImageSource>>>
+  std::vector<
+      std::pair<std::shared_ptr<const Thumbnail>, std::shared_ptr<const console::ImageSource>>>
       sources_;
 };
 

@@ -21,8 +21,8 @@ void Thumbnail::IndexRow(int y, int x, int count, std::uint8_t* out) const {
                      static_cast<std::size_t>(x)) *
                         3;
   for (int i = 0; i < count; ++i, row += 3) {
-    const std::uint32_t rgb = static_cast<std::uint32_t>(row[0]) << 16 |
-                              static_cast<std::uint32_t>(row[1]) << 8 | row[2];
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(row[0]) << 16 | static_cast<std::uint32_t>(row[1]) << 8 | row[2];
     out[i] = static_cast<std::uint8_t>(formats::NearestColour(rgb, palette_));
   }
 }
@@ -134,7 +134,10 @@ void GridModel::Reset(std::size_t count, const GridLayout& layout) {
 }
 
 void GridModel::SetLayout(const GridLayout& layout) {
+  // The first box in view stays near the top.
+  const std::size_t first = First();
   layout_ = layout;
+  top_row_ = first / Columns();
   Scroll();
 }
 
@@ -163,7 +166,8 @@ void GridModel::Move(int dx, int dy) {
 void GridModel::Page(int pages) {
   if (count_ == 0) return;
   const long step = static_cast<long>(Columns()) * layout_.rows * pages;
-  const long at = std::clamp(static_cast<long>(selected_) + step, 0L, static_cast<long>(count_) - 1);
+  const long at =
+      std::clamp(static_cast<long>(selected_) + step, 0L, static_cast<long>(count_) - 1);
   Select(static_cast<std::size_t>(at));
 }
 
@@ -187,7 +191,7 @@ void GridModel::Scroll() {
   if (row >= top_row_ + rows) top_row_ = row + 1 - rows;
   // No empty rows of boxes below the last while the items fill the screen.
   const std::size_t last_row = (count_ - 1) / Columns();
-  if (last_row + 1 >= rows) top_row_ = std::min(top_row_, last_row + 1 - rows);
+  top_row_ = last_row + 1 <= rows ? 0 : std::min(top_row_, last_row + 1 - rows);
 }
 
 }  // namespace browse
