@@ -130,31 +130,25 @@ class ArtReader {
         ++y_;
       }
       const std::uint8_t ch = bytes[i];
-      switch (ch) {
-        case kEndOfFile:
-          i = n;
-          continue;
-        case '\n':
-          x_ = 0;
-          ++y_;
-          break;
-        case '\r':
-          break;
-        case '\t':
-          x_ += 8;
-          break;
-        case kEsc:
-          i = Sequence(bytes, i);
-          continue;
-        default: {
-          // A run of glyphs, written a row's stretch at a time.
-          std::size_t end = i + 1;
-          while (end < n && !kControlBytes[bytes[end]]) ++end;
-          PutRun(bytes.data() + i, end - i);
-          i = end;
-          continue;
-        }
+      if (!kControlBytes[ch]) {
+        // A run of glyphs, written a row's stretch at a time.
+        std::size_t end = i + 1;
+        while (end < n && !kControlBytes[bytes[end]]) ++end;
+        PutRun(bytes.data() + i, end - i);
+        i = end;
+        continue;
       }
+      if (ch == kEsc) {
+        i = Sequence(bytes, i);
+        continue;
+      }
+      if (ch == kEndOfFile) break;
+      if (ch == '\n') {
+        x_ = 0;
+        ++y_;
+      } else if (ch == '\t') {
+        x_ += 8;
+      }  // a lone CR does nothing
       ++i;
     }
     Finish();
@@ -235,8 +229,8 @@ class ArtReader {
   void SelectRendition(Fields& fields) {
     while (!fields.Done()) {
       std::int64_t p = 0;
-      // An empty field changes nothing (so ESC[m keeps the colours, as in the reference).
-      if (!fields.Next(p)) continue;
+      // An empty field is 0, so ESC[m resets as on every terminal (the reference skips it).
+      fields.Next(p);
       if (p == 0) {
         foreground_ = 7, background_ = 0;
         bold_ = blink_ = reverse_ = false;
