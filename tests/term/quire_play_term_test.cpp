@@ -66,10 +66,9 @@ TEST_F(QuirePlayTerm, PacedPlayTakesTheTimeOfTheRate) {
   const RunResult r = Run({"--baud", "2400", "art.ans"});
   const auto took = std::chrono::steady_clock::now() - start;
   ExpectEnd(r, 0);
+  // Never sooner than the line allows. How close to the schedule it keeps is the pacer's test,
+  // on a fake clock: here a busy machine adds time of its own.
   EXPECT_GE(took, milliseconds(1995));
-  // The upper bound only shows it is not paced far slower: the harness and a busy machine add
-  // their own time.
-  EXPECT_LT(took, milliseconds(6000));
   for (int row = 1; row <= 6; ++row)
     EXPECT_EQ(r.screen->RowText(row), std::string(74, 'a' + row)) << r.screen->Dump();
 }
