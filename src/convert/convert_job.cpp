@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "formats/html_writer.h"
+#include "formats/iterm_writer.h"
 #include "formats/json_writer.h"
+#include "formats/kitty_writer.h"
 #include "formats/load.h"
 #include "formats/png_writer.h"
 #include "formats/sauce_info.h"
+#include "formats/sixel_writer.h"
+#include "formats/terminal_picture.h"
 #include "formats/utf8_writer.h"
 
 namespace convert {
@@ -90,8 +94,10 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
   note = canvas.note;
   // An image or a page ends with the art's last drawn row, not with the room the picture keeps
   // for its cursor (text drops every blank row at the end anyway). An empty picture keeps one.
-  if ((options.to == Target::kPng || options.to == Target::kHtml) && canvas.drawn_rows >= 0)
-    canvas.Resize(canvas.width, std::max(canvas.drawn_rows, 1));
+  const bool image = options.to == Target::kPng || options.to == Target::kHtml ||
+                     options.to == Target::kSixel || options.to == Target::kKitty ||
+                     options.to == Target::kIterm;
+  if (image && canvas.drawn_rows >= 0) canvas.Resize(canvas.width, std::max(canvas.drawn_rows, 1));
   switch (options.to) {
     case Target::kUtf8:
       return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);
@@ -109,6 +115,28 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
       if (!formats::WriteCanvasJson(canvas, out))
         return error = std::string("cannot write: ") + std::strerror(errno), false;
       return true;
+    case Target::kSixel: {
+      const formats::SixelOptions sixel{options.colour_registers};
+      return formats::WriteTerminalPicture(
+          canvas, font, options.image_limits,
+          [&](const formats::WindowPixels& p, const formats::ImageTile& t) {
+            return formats::SixelImage(p, t, sixel);
+          },
+          out, error);
+    }
+    case Target::kKitty:
+      return formats::WriteTerminalPicture(
+          canvas, font, options.image_limits,
+          [&](const formats::WindowPixels& p, const formats::ImageTile& t) {
+            const std::string image = formats::KittyImage(p, t, {.keep_cursor = true});
+            return options.tmux_passthrough ? formats::TmuxPassthrough(image) : image;
+          },
+          out, error);
+    case Target::kIterm:
+      return formats::WriteTerminalPicture(canvas, font, options.image_limits, formats::ItermImage,
+                                           out, error);
+    case Target::kAuto:
+      break;  // decided before any conversion
   }
   return false;
 }

@@ -40,8 +40,17 @@ std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
         o.to = Target::kPng;
       else if (value == "json")
         o.to = Target::kJson;
+      else if (value == "sixel")
+        o.to = Target::kSixel;
+      else if (value == "kitty")
+        o.to = Target::kKitty;
+      else if (value == "iterm" || value == "iterm2")
+        o.to = Target::kIterm;
+      else if (value == "auto")
+        o.to = Target::kAuto;
       else
-        return command_line::UnknownChoice("format", value, "utf8, txt, html, png or json");
+        return command_line::UnknownChoice(
+            "format", value, "utf8, txt, html, png, json, sixel, kitty, iterm or auto");
       return "";
     case kOptColours:
       if (value == "16")
@@ -96,6 +105,14 @@ std::string_view Extension(Target target) {
       return "png";
     case Target::kJson:
       return "json";
+    case Target::kSixel:
+      return "six";
+    case Target::kKitty:
+      return "kitty";
+    case Target::kIterm:
+      return "iterm";
+    case Target::kAuto:
+      return "auto";
   }
   return "";
 }
@@ -121,9 +138,11 @@ ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
 std::string_view ConvertHelp() {
   return "usage: quire-convert [OPTION]... FILE...\n"
          "Converts ANSI art (and BIN, XBin, PCBoard and plain text) to UTF-8 text with colours,\n"
-         "plain text, an HTML page, a PNG image or the picture's JSON dump.\n"
+         "plain text, HTML, a PNG image, the picture's JSON dump or a terminal image.\n"
          "\n"
-         "  --to FORMAT       utf8 (the default), txt, html, png or json\n"
+         "  --to FORMAT       utf8 (the default), txt, html, png, json, or an image for a\n"
+         "                    terminal: sixel, kitty, iterm (iTerm2), or auto: what the\n"
+         "                    terminal on standard output shows, else utf8\n"
          "  --colours DEPTH   16, 256 or 24bit colours for utf8 (default: 24bit when COLORTERM\n"
          "                    is truecolor or 24bit, else 16)\n"
          "  --ice, --no-ice   bit 7 is a bright background / blink, whatever SAUCE says\n"

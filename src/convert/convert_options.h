@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/image_window.h"
 #include "formats/utf8_writer.h"
 
 namespace convert {
 
-enum class Target { kUtf8, kText, kHtml, kPng, kJson };
+// kAuto is decided before any file is converted: one of the terminal image targets, or kUtf8.
+enum class Target { kUtf8, kText, kHtml, kPng, kJson, kSixel, kKitty, kIterm, kAuto };
 
 // The file name extension each target writes, without the dot.
 std::string_view Extension(Target target);
@@ -27,6 +29,11 @@ struct ConvertOptions {
   int jobs = 0;                // 0: one per core
   bool info = false;
   std::vector<std::string> files;
+  // For the terminal images: the terminal's largest image and cell size, and its sixel colour
+  // registers (the terminal on standard output tells them, else the defaults here).
+  formats::ImageLimits image_limits{0, 0, 0, 0};
+  int colour_registers = 256;
+  bool tmux_passthrough = false;  // kitty's images wrapped for tmux
 };
 
 struct ParsedConvertCommandLine {

@@ -578,7 +578,8 @@ TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {
   };
   const Case cases[] = {
       {{}, "no file given"},
-      {{"--to", "gif", "a"}, "unknown format 'gif': utf8, txt, html, png or json"},
+      {{"--to", "gif", "a"},
+       "unknown format 'gif': utf8, txt, html, png, json, sixel, kitty, iterm or auto"},
       {{"--colours", "8", "a"}, "unknown colours '8': 16, 256 or 24bit"},
       {{"--width", "0", "a"}, "bad width '0': a whole number from 1 to 4096 is needed"},
       {{"--width", "80x", "a"}, "bad width '80x': a whole number from 1 to 4096 is needed"},
