@@ -59,7 +59,8 @@ TEST(CompanionCommandLine, MistakesAreNamedInOneWordingWithStatus2) {
       {kConvert, {"-\x9b", "a"}, "unknown option '-\\x9b'"},
       {kConvert,
        {"--to", "\x1b[31mpng", "a"},
-       "unknown format '\\x1b[31mpng': utf8, txt, html, png, json, sixel, kitty, iterm or auto"},
+       "unknown format '\\x1b[31mpng': utf8, txt, html, png, json, sixel, kitty, iterm, auto, gif, "
+       "apng, webp or cast"},
       {kBrowse, {"--baud", "9600\x1b[H"}, "bad baud rate '9600\\x1b[H': " + browse_baud},
   };
   for (const Case& c : cases) {
