@@ -133,6 +133,7 @@ BrowseApp::BrowseApp(const std::function<console::TerminalDriver&()>& start_driv
   const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
   preview_ = new CanvasView(Inside(preview_window_));
+  preview_->SetPixels(pixels_, false);
   preview_->GrowMode = gfGrowHiX | gfGrowHiY;
   preview_window_->Insert(preview_);
   info_window_ = FixedWindow(l.info, "Info", wpCyanWindow, false);
@@ -182,6 +183,25 @@ void BrowseApp::SetIce(bool on) {
   Driver().SetIce(on);
 }
 
+void BrowseApp::SetPixels(bool on) {
+  pixels_ = on;
+  preview_->SetPixels(on, canvas_ && canvas_->ice);
+  ShowInfo(std::move(info_lines_));
+}
+
+void BrowseApp::ShowInfo(std::vector<std::string> lines) {
+  info_lines_ = std::move(lines);
+  std::vector<std::string> shown = info_lines_;
+  if (canvas_) {
+    const console::GraphicsSupport& g = Driver().GraphicsCaps();
+    std::string mode = "Shown    " + ModeName(*preview_);
+    if (!preview_->PixelsShown())
+      mode += console::ImagesUsable(g) ? " (m: pixels)" : " (the terminal shows no images)";
+    shown.push_back(std::move(mode));
+  }
+  info_->SetLines(std::move(shown));
+}
+
 void BrowseApp::LevelChanged() {
   loader_.Cancel(Loader::kDetails);
   list_window_->Title = TitleOf(model_.Title());
@@ -228,7 +248,7 @@ void BrowseApp::SelectionChanged() {
   preview_window_->Title = TitleOf(shown_);
   preview_window_->Frame->DrawView();
   preview_->SetCanvas(canvas_);
-  info_->SetLines(std::move(lines));
+  ShowInfo(std::move(lines));
   // The full view keeps its own iCE choice while n or p looks for the next picture.
   if (full_ == nullptr) SetIce(false);
 }
@@ -260,8 +280,8 @@ void BrowseApp::StartPreview() {
           preview = Preview{};
           preview.lines = {"Name     " + shown, "Error    too large to load in this memory"};
         }
-        auto shown = std::make_shared<Preview>(std::move(preview));
-        return [this, shown] { ShowPreview(std::move(*shown)); };
+        auto answer = std::make_shared<Preview>(std::move(preview));
+        return [this, answer] { ShowPreview(std::move(*answer)); };
       });
 }
 
@@ -269,7 +289,7 @@ void BrowseApp::ShowPreview(Preview preview) {
   bytes_ = std::move(preview.bytes);
   canvas_ = std::move(preview.canvas);
   preview_->SetCanvas(canvas_);
-  info_->SetLines(std::move(preview.lines));
+  ShowInfo(std::move(preview.lines));
   if (full_ != nullptr) {
     // n or p in the full view: a picture is shown there, anything else passed by.
     if (stepping_ != 0) {
@@ -341,7 +361,7 @@ void BrowseApp::ShowFull() {
   }
   full_ = new FullView(
       GetExtent(), canvas_, shown_, [this](bool on) { SetIce(on); },
-      [this](int step) { StepPiece(step); });
+      [this](int step) { StepPiece(step); }, pixels_, [this](bool on) { SetPixels(on); });
   ExecView(full_);
   TView::Destroy(full_);
   full_ = nullptr;
@@ -452,6 +472,9 @@ void BrowseApp::HandleEvent(TEvent& event) {
     case cmRoom:
       roomy_preview_ = !roomy_preview_;
       Layout();
+      break;
+    case cmPixels:
+      SetPixels(!pixels_);
       break;
     default:
       return;

@@ -92,6 +92,9 @@ class BrowseApp : private BrowseScreen, public TApplication {
   void StepOn();
   void Play();
   void SetIce(bool on);
+  void SetPixels(bool on);
+  // The info panel's lines for the selection, with how its picture is shown.
+  void ShowInfo(std::vector<std::string> lines);
   void StartPreview();
   void StartDetails();
   struct Preview;
@@ -111,6 +114,8 @@ class BrowseApp : private BrowseScreen, public TApplication {
   PlayView* playing_ = nullptr;
   bool ice_ = false;
   bool roomy_preview_ = false;
+  // Pictures as pixels where the terminal draws images (m toggles it).
+  bool pixels_ = true;
   // The full view while it runs, and where n or p is heading (0: nowhere) from which entry.
   FullView* full_ = nullptr;
   int stepping_ = 0;
@@ -118,8 +123,9 @@ class BrowseApp : private BrowseScreen, public TApplication {
   // The selected file's bytes and picture, for the full view and play.
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<const formats::Canvas> canvas_;
-  std::string name_;   // the selection's name as stored: what the loaders go by
-  std::string shown_;  // and as drawn
+  std::string name_;                     // the selection's name as stored: what the loaders go by
+  std::string shown_;                    // and as drawn
+  std::vector<std::string> info_lines_;  // the info panel's, before the mode's line
   // The selection's preview is to be started at the next idle pass, when the keys typed so far
   // are handled: a burst of moves loads only where it ends.
   bool preview_wanted_ = false;
