@@ -276,8 +276,8 @@ class ArtReader {
   void SelectRendition(Fields& fields) {
     while (!fields.Done()) {
       std::int64_t p = 0;
-      // An empty field changes nothing (so ESC[m keeps the colours, as in the reference).
-      if (!fields.Next(p)) continue;
+      // An empty field is 0, so ESC[m resets as on every terminal (the reference skips it).
+      fields.Next(p);
       if (p == 0) {
         foreground_ = 7, background_ = 0;
         bold_ = blink_ = reverse_ = false;
