@@ -86,8 +86,8 @@ convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& op
   convert::OutputFile output;
   std::FILE* out = output.Open(task.output, outcome.error);
   if (out == nullptr) return {false, outcome.error};
-  if (options.to == convert::Target::kPng && ::isatty(::fileno(out)) == 1)
-    return {false, "will not write a PNG image to a terminal"};
+  if (convert::IsImage(options.to) && ::isatty(::fileno(out)) == 1)
+    return {false, "will not write an image to a terminal"};
   outcome.ok = convert::ConvertFile(task.file, options, font, out, outcome.error, outcome.note);
   if (outcome.ok)
     outcome.ok = output.Commit(outcome.error);
@@ -180,9 +180,9 @@ int main(int argc, char** argv) {
   if (options.files.size() > 1 && to_standard_output)
     command_line::ExitWithUsageError(kProgram, "several files need '-o DIR' for what they become");
   const bool to_dir = options.files.size() > 1 || (!to_standard_output && IsDirectory(options.out));
-  if (to_standard_output && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
+  if (to_standard_output && convert::IsImage(options.to) && ::isatty(STDOUT_FILENO) == 1)
     command_line::ExitWithUsageError(
-        kProgram, "will not write a PNG image to a terminal: name a file with '-o'");
+        kProgram, "will not write an image to a terminal: name a file with '-o'");
 
   std::vector<Task> tasks;
   std::set<std::string> outputs;
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   // QUIRE_FONT's console fonts draw in place of the built-in ones; a page carries the picture's
   // image.
   std::optional<formats::Font> font;
-  if (options.to == convert::Target::kPng || options.to == convert::Target::kHtml ||
+  if (convert::IsImage(options.to) || options.to == convert::Target::kHtml ||
       ChoosesTerminalImage(options.to)) {
     std::string error;
     font = formats::ReplacementFont(error);

@@ -57,26 +57,41 @@ struct ImageTile {
 // for an empty window.
 std::vector<ImageTile> SplitTiles(int width, int height, const ImageLimits& limits);
 
+// Pixels a writer of terminal images reads, a row at a time: a window of a picture
+// (WindowPixels), or any other (the browser's thumbnails).
+class PixelRows {
+ public:
+  virtual ~PixelRows() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Some pixel has a colour of its own: only RgbRow gives the true colours; IndexRow then gives
+  // the nearest of the palette.
+  virtual bool TrueColour() const = 0;
+  virtual const std::array<std::uint32_t, 16>& Palette() const = 0;
+  // Pixel row y (0..Height() - 1), pixels x .. x + count - 1: a palette index (0..15) a byte.
+  virtual void IndexRow(int y, int x, int count, std::uint8_t* out) const = 0;
+  // The same pixels as red, green, blue bytes.
+  virtual void RgbRow(int y, int x, int count, std::uint8_t* out) const = 0;
+};
+
 // The pixels of a window of a picture, a pixel row at a time. The window is clamped to the
 // picture (an empty picture or a window past its edge gives 0 x 0). Sequential rows are cheap: one
 // cell row is rasterized and kept.
-class WindowPixels {
+class WindowPixels : public PixelRows {
  public:
   // raster must outlive this.
   WindowPixels(const Rasterizer& raster, const ImageWindow& window);
 
-  int Width() const { return width_; }  // pixels, zoom included
-  int Height() const { return height_; }
+  int Width() const override { return width_; }  // pixels, zoom included
+  int Height() const override { return height_; }
   int Zoom() const { return zoom_; }
   // Some cell has a 24-bit colour: only RgbRow gives the true colours; IndexRow then gives the
   // cells' nearest palette colours.
-  bool TrueColour() const { return raster_.TrueColour(); }
-  const std::array<std::uint32_t, 16>& Palette() const { return raster_.Palette(); }
+  bool TrueColour() const override { return raster_.TrueColour(); }
+  const std::array<std::uint32_t, 16>& Palette() const override { return raster_.Palette(); }
 
-  // Pixel row y (0..Height() - 1), pixels x .. x + count - 1: a palette index (0..15) a byte.
-  void IndexRow(int y, int x, int count, std::uint8_t* out) const;
-  // The same pixels as red, green, blue bytes.
-  void RgbRow(int y, int x, int count, std::uint8_t* out) const;
+  void IndexRow(int y, int x, int count, std::uint8_t* out) const override;
+  void RgbRow(int y, int x, int count, std::uint8_t* out) const override;
 
  private:
   // The picture's pixel row that window row y shows, rasterized (full picture width).

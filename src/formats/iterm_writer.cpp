@@ -11,7 +11,7 @@ std::string ItermSequence(std::span<const std::uint8_t> png) {
   return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ":" + Base64(png) + "\a";
 }
 
-std::string ItermImage(const WindowPixels& pixels, const ImageTile& tile) {
+std::string ItermImage(const PixelRows& pixels, const ImageTile& tile) {
   std::vector<std::uint8_t> png;
   std::string error;
   if (!PngTileBytes(pixels, tile, png, error)) return {};

@@ -15,7 +15,7 @@
 namespace formats {
 
 // The image's escape sequence. Empty for an empty tile or one outside the window.
-std::string ItermImage(const WindowPixels& pixels, const ImageTile& tile);
+std::string ItermImage(const PixelRows& pixels, const ImageTile& tile);
 
 // png (a PNG image's bytes) as the inline-image sequence.
 std::string ItermSequence(std::span<const std::uint8_t> png);

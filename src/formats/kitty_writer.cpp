@@ -36,7 +36,7 @@ std::string KittyChunks(std::string_view keys, std::span<const std::uint8_t> pay
   return out;
 }
 
-std::string KittyImage(const WindowPixels& pixels, const ImageTile& tile,
+std::string KittyImage(const PixelRows& pixels, const ImageTile& tile,
                        const KittyOptions& options) {
   if (tile.width <= 0 || tile.height <= 0 || tile.x < 0 || tile.y < 0 ||
       tile.x + tile.width > pixels.Width() || tile.y + tile.height > pixels.Height())

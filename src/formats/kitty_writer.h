@@ -26,7 +26,7 @@ struct KittyOptions {
 };
 
 // The image's escape sequences. Empty for an empty tile or one outside the window.
-std::string KittyImage(const WindowPixels& pixels, const ImageTile& tile,
+std::string KittyImage(const PixelRows& pixels, const ImageTile& tile,
                        const KittyOptions& options = {});
 
 // payload in base64 as graphics commands: the first with keys (and m=1 when more follow), the

@@ -119,7 +119,7 @@ bool WritePng(const Canvas& canvas, const Font* replacement, std::FILE* out, std
   return WriteImage(image, rows, out, error);
 }
 
-bool WritePngTile(const WindowPixels& pixels, const ImageTile& tile, std::FILE* out,
+bool WritePngTile(const PixelRows& pixels, const ImageTile& tile, std::FILE* out,
                   std::string& error) {
   if (tile.width <= 0 || tile.height <= 0 || tile.x < 0 || tile.y < 0 ||
       tile.x + tile.width > pixels.Width() || tile.y + tile.height > pixels.Height()) {
@@ -141,7 +141,7 @@ bool WritePngTile(const WindowPixels& pixels, const ImageTile& tile, std::FILE* 
   return WriteImage(image, rows, out, error);
 }
 
-bool PngTileBytes(const WindowPixels& pixels, const ImageTile& tile, std::vector<std::uint8_t>& png,
+bool PngTileBytes(const PixelRows& pixels, const ImageTile& tile, std::vector<std::uint8_t>& png,
                   std::string& error) {
   char* data = nullptr;
   std::size_t size = 0;

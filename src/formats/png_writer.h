@@ -21,10 +21,10 @@ bool WritePng(const Canvas& canvas, const Font* replacement, std::FILE* out, std
 
 // One tile of a window of the picture (see image_window.h), zoom included, as a PNG image of its
 // own: palette or RGB as above. The tile must lie inside the window.
-bool WritePngTile(const WindowPixels& pixels, const ImageTile& tile, std::FILE* out,
+bool WritePngTile(const PixelRows& pixels, const ImageTile& tile, std::FILE* out,
                   std::string& error);
 // The same image in memory.
-bool PngTileBytes(const WindowPixels& pixels, const ImageTile& tile, std::vector<std::uint8_t>& png,
+bool PngTileBytes(const PixelRows& pixels, const ImageTile& tile, std::vector<std::uint8_t>& png,
                   std::string& error);
 
 }  // namespace formats

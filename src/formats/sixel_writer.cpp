@@ -22,7 +22,7 @@ std::uint32_t Rgb(const std::uint8_t* at) {
 }
 
 // A 24-bit tile gets a register for each colour it has, when there are few enough.
-Registers ChooseRegisters(const WindowPixels& pixels, const ImageTile& tile, int most) {
+Registers ChooseRegisters(const PixelRows& pixels, const ImageTile& tile, int most) {
   Registers registers;
   registers.colours.assign(pixels.Palette().begin(), pixels.Palette().end());
   if (!pixels.TrueColour() || most < 16) return registers;
@@ -73,7 +73,7 @@ int SixelPercent(int channel) {
   return (std::clamp(channel, 0, 255) * 100 + 127) / 255;
 }
 
-std::string SixelImage(const WindowPixels& pixels, const ImageTile& tile,
+std::string SixelImage(const PixelRows& pixels, const ImageTile& tile,
                        const SixelOptions& options) {
   ImageTile t = tile;
   t.x = std::clamp(t.x, 0, pixels.Width());

@@ -24,7 +24,7 @@ struct SixelOptions {
 
 // The image, from the DCS that starts it to the string terminator that ends it. Empty for an
 // empty tile.
-std::string SixelImage(const WindowPixels& pixels, const ImageTile& tile,
+std::string SixelImage(const PixelRows& pixels, const ImageTile& tile,
                        const SixelOptions& options = {});
 
 // A colour channel (0..255) as a sixel percentage (0..100), rounded to the nearest.

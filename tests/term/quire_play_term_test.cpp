@@ -107,6 +107,17 @@ TEST_F(QuirePlayTerm, BareLineFeedsStartTheNextLine) {
   EXPECT_EQ(t.RowText(2), "") << t.Dump();
   EXPECT_EQ(t.RowText(3), "  three") << t.Dump();
   EXPECT_EQ(t.RowText(4), "four") << t.Dump();
+
+  // A form feed in a played file clears the screen and starts again at the top, as the console
+  // the animations were made for does (in a still picture it is a glyph).
+  Write("cleared.ans",
+        "gone\n\x0c"
+        "after\nnext");
+  const RunResult cleared = Run({"cleared.ans"});
+  ExpectEnd(cleared, 0);
+  EXPECT_FALSE(cleared.screen->Find("gone")) << cleared.screen->Dump();
+  EXPECT_EQ(cleared.screen->RowText(1), "after") << cleared.screen->Dump();
+  EXPECT_EQ(cleared.screen->RowText(2), "next") << cleared.screen->Dump();
 }
 
 // With --ice, attribute bit 7 is the bright half of the background and nothing blinks; without
