@@ -49,6 +49,17 @@ void BlinkOff(Canvas& c) {
 
 }  // namespace
 
+ArtReadOptions PlayedReading(int width, bool ice, std::size_t max_cells) {
+  ArtReadOptions reading;
+  reading.width = std::max(width, 1);
+  const std::size_t most_rows =
+      std::max<std::size_t>(max_cells / static_cast<std::size_t>(reading.width), 1);
+  reading.max_cells = most_rows * static_cast<std::size_t>(reading.width);
+  reading.ice = ice;
+  reading.form_feed_clears = true;
+  return reading;
+}
+
 Motion::Motion(const Canvas& still, const MotionOptions& options)
     : look_(still), options_(options) {
   look_.cells.clear();
@@ -81,12 +92,7 @@ Motion::Motion(const Canvas& look, std::span<const std::uint8_t> bytes,
   look_.cells.clear();
   look_.rgb.clear();
   width_ = std::max(look.width, 1);
-  const std::size_t most_rows =
-      std::max<std::size_t>(options.max_cells / static_cast<std::size_t>(width_), 1);
-  reading_.width = width_;
-  reading_.max_cells = most_rows * static_cast<std::size_t>(width_);
-  reading_.ice = look.ice;
-  reading_.form_feed_clears = true;
+  reading_ = PlayedReading(width_, look.ice, options.max_cells);
   // A first reading says how large the frames are and whether they need 24-bit colours.
   ArtReading first(bytes_, reading_);
   first.ReadTo(bytes_.size());

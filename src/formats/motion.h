@@ -36,6 +36,10 @@ struct MotionOptions {
   std::size_t max_cells = 80 * 400;
 };
 
+// How a file is read as it plays (the art reading, FF clearing), width columns, iCE or not, at
+// most max_cells cells: the animations' frames and the browser's play both read it so.
+ArtReadOptions PlayedReading(int width, bool ice, std::size_t max_cells);
+
 // Cells x..x+width-1, y..y+height-1.
 struct CellRect {
   int x = 0, y = 0, width = 0, height = 0;
