@@ -9,6 +9,7 @@
 
 #include "browse/canvas_view.h"
 #include "browse/full_view.h"
+#include "browse/grid_view.h"
 #include "browse/help_window.h"
 #include "browse/info_panel.h"
 #include "browse/list_view.h"
@@ -196,7 +197,7 @@ void BrowseApp::ShowInfo(std::vector<std::string> lines) {
     const console::GraphicsSupport& g = Driver().GraphicsCaps();
     std::string mode = "Shown    " + ModeName(*preview_);
     if (!preview_->PixelsShown())
-      mode += console::ImagesUsable(g) ? " (m: pixels)" : " (the terminal shows no images)";
+      mode += console::ImagesUsable(g) ? " (m: pixels)" : " (no images here)";
     shown.push_back(std::move(mode));
   }
   info_->SetLines(std::move(shown));
@@ -396,6 +397,85 @@ void BrowseApp::StepOn() {
   }
 }
 
+void BrowseApp::ShowThumbnails() {
+  std::vector<GridView::Item> items;
+  for (std::size_t row = 0; row < model_.RowCount(); ++row) {
+    const Entry& e = model_.Row(row);
+    if (e.kind == EntryKind::kFile) items.push_back({row, e.Shown()});
+  }
+  if (items.empty()) {
+    MessageBox(ByteString("\x03No pictures here."), mfInformation | mfOKButton);
+    return;
+  }
+  ++grids_;
+  grid_ = new GridView(
+      GetExtent(), std::move(items), model_.Selected().value_or(0), pixels_,
+      [this](std::size_t row) { OpenFromGrid(row); }, [this](bool on) { SetPixels(on); });
+  ExecView(grid_);
+  const std::size_t row = grid_->SelectedRow();
+  TView::Destroy(grid_);
+  grid_ = nullptr;
+  loader_.Cancel(Loader::kThumbnails);
+  // The list stands where the grid left it.
+  if (model_.Selected() != row) {
+    model_.Select(row);
+    list_->DrawView();
+    SelectionChanged();
+  }
+}
+
+void BrowseApp::OpenFromGrid(std::size_t row) {
+  if (model_.Selected() != row) {
+    model_.Select(row);
+    list_->DrawView();
+    SelectionChanged();
+  }
+  Open();
+}
+
+void BrowseApp::StartThumbnails() {
+  if (grid_ == nullptr || loader_.Busy(Loader::kThumbnails)) return;
+  // A few at a time, so the first boxes fill while the others are made.
+  std::vector<std::size_t> rows = grid_->Missing(4);
+  if (rows.empty()) return;
+  struct Job {
+    std::size_t row;
+    std::string name;
+    Location::EntryReader read;
+  };
+  auto jobs = std::make_shared<std::vector<Job>>();
+  for (const std::size_t row : rows)
+    jobs->push_back({row, model_.Row(row).name, model_.ReaderFor(row)});
+  loader_.Post(Loader::kThumbnails,
+               [this, jobs, grid = grids_](const Loader::Stop& stop) -> Loader::Apply {
+                 using Made = std::vector<std::pair<std::size_t, std::shared_ptr<const Thumbnail>>>;
+                 auto made = std::make_shared<Made>();
+                 for (const Job& job : *jobs) {
+                   if (stop) return nullptr;
+                   std::shared_ptr<const Thumbnail> thumbnail;
+                   try {
+                     EntryBytes got = job.read ? job.read(stop) : EntryBytes{};
+                     if (got.error.empty() && !got.bytes.empty()) {
+                       const formats::Loaded loaded = formats::LoadArt(job.name, got.bytes);
+                       if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther &&
+                           loaded.canvas.width > 0 && loaded.canvas.height > 0) {
+                         thumbnail = Thumbnail::Make(loaded.canvas, GridView::kScale,
+                                                     GridView::kMaxWidth, GridView::kMaxHeight,
+                                                     GridView::kCellColumns, GridView::kCellRows);
+                       }
+                     }
+                   } catch (const std::bad_alloc&) {
+                     thumbnail = nullptr;  // too large for this memory: shown as no picture
+                   }
+                   made->emplace_back(job.row, std::move(thumbnail));
+                 }
+                 return [this, made, grid] {
+                   if (grid_ == nullptr || grid != grids_) return;
+                   for (auto& [row, thumbnail] : *made) grid_->Store(row, std::move(thumbnail));
+                 };
+               });
+}
+
 void BrowseApp::Play() {
   const Entry* e = model_.SelectedEntry();
   if (e == nullptr || e->kind != EntryKind::kFile) return;
@@ -426,6 +506,7 @@ void BrowseApp::Idle() {
     StartPreview();
   }
   StartDetails();
+  StartThumbnails();
   if (playing_ != nullptr) playing_->Tick();
   TApplication::Idle();
 }
@@ -475,6 +556,9 @@ void BrowseApp::HandleEvent(TEvent& event) {
       break;
     case cmPixels:
       SetPixels(!pixels_);
+      break;
+    case cmThumbs:
+      ShowThumbnails();
       break;
     default:
       return;

@@ -21,6 +21,7 @@ namespace browse {
 
 class CanvasView;
 class FullView;
+class GridView;
 class InfoPanel;
 class ListView;
 class PlayView;
@@ -91,6 +92,10 @@ class BrowseApp : private BrowseScreen, public TApplication {
   void StepPiece(int step);
   void StepOn();
   void Play();
+  // The thumbnail grid of the level's pictures, and the full view of one of them from it.
+  void ShowThumbnails();
+  void OpenFromGrid(std::size_t row);
+  void StartThumbnails();
   void SetIce(bool on);
   void SetPixels(bool on);
   // The info panel's lines for the selection, with how its picture is shown.
@@ -118,6 +123,8 @@ class BrowseApp : private BrowseScreen, public TApplication {
   bool pixels_ = true;
   // The full view while it runs, and where n or p is heading (0: nowhere) from which entry.
   FullView* full_ = nullptr;
+  GridView* grid_ = nullptr;
+  std::uint64_t grids_ = 0;  // grids shown, so a late answer finds its own
   int stepping_ = 0;
   std::optional<std::size_t> step_start_;
   // The selected file's bytes and picture, for the full view and play.

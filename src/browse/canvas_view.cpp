@@ -91,11 +91,13 @@ void CanvasView::HandleEvent(TEvent& event) {
 
 void CanvasView::MakeSource() {
   source_.reset();
+  pixels_.reset();
   const console::GraphicsSupport& g = Caps();
   if (!pixels_wanted_ || !canvas_ || !console::ImagesUsable(g) || canvas_->width <= 0 ||
       canvas_->height <= 0)
     return;
-  source_ = std::make_shared<const PixelSource>(canvas_, ice_, PixelZoom(*canvas_, g), g);
+  pixels_ = std::make_shared<const CanvasPixels>(canvas_, ice_, PixelZoom(*canvas_, g));
+  source_ = std::make_shared<const PixelSource>(pixels_, g);
 }
 
 void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
@@ -109,8 +111,8 @@ void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
 TPoint CanvasView::PictureCell() const {
   if (!source_) return Delta;
   const console::GraphicsSupport& g = Caps();
-  return {Delta.x * g.cell_width / source_->CellWidth(),
-          Delta.y * g.cell_height / source_->CellHeight()};
+  return {Delta.x * g.cell_width / pixels_->CellWidth(),
+          Delta.y * g.cell_height / pixels_->CellHeight()};
 }
 
 TPoint CanvasView::Extent() const {
@@ -132,8 +134,8 @@ void CanvasView::SetPixels(bool on, bool ice) {
   if (source_ && !was) {
     // The same picture cell at the top-left, in the terminal's cells.
     const console::GraphicsSupport& g = Caps();
-    Delta = {cell.x * source_->CellWidth() / g.cell_width,
-             cell.y * source_->CellHeight() / g.cell_height};
+    Delta = {cell.x * pixels_->CellWidth() / g.cell_width,
+             cell.y * pixels_->CellHeight() / g.cell_height};
   } else if (!source_ && was) {
     Delta = cell;
   }

@@ -18,6 +18,7 @@ namespace browse {
 // canvas's fill attribute past its right edge or its last row (and for a missing canvas, 0x07).
 void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDrawBuffer& buf);
 
+class CanvasPixels;
 class PixelSource;
 
 // A view of a picture of cells, or, where the terminal draws images and pixels are asked for, of
@@ -44,7 +45,7 @@ class CanvasView : public TView {
   void SetPixels(bool on, bool ice);
   // Whether the picture is shown as an image now.
   bool PixelsShown() const { return source_ != nullptr; }
-  const PixelSource* Pixels() const { return source_.get(); }
+  const CanvasPixels* Pixels() const { return pixels_.get(); }
   // Moves the top-left to (x, y), kept where the view stays within the picture (or at 0 when
   // the picture is smaller than the view); redraws when it moved.
   void ScrollTo(int x, int y);
@@ -66,6 +67,7 @@ class CanvasView : public TView {
   std::shared_ptr<const formats::Canvas> canvas_;
   bool pixels_wanted_ = false;
   bool ice_ = false;
+  std::shared_ptr<const CanvasPixels> pixels_;
   std::shared_ptr<const PixelSource> source_;
   std::uint16_t mark_ = 0;
 };

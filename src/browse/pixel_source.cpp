@@ -29,15 +29,18 @@ int PixelZoom(const formats::Canvas& canvas, const console::GraphicsSupport& gra
   return std::clamp(zoom, 1, formats::kMaxZoom);
 }
 
-PixelSource::PixelSource(std::shared_ptr<const formats::Canvas> canvas, bool ice, int zoom,
-                         const console::GraphicsSupport& graphics)
+CanvasPixels::CanvasPixels(std::shared_ptr<const formats::Canvas> canvas, bool ice, int zoom)
     : canvas_(InIce(std::move(canvas), ice)),
       raster_(*canvas_, formats::FontFor(*canvas_)),
       pixels_(raster_, formats::ImageWindow{.column = 0,
                                             .row = 0,
                                             .columns = 0,
                                             .rows = 0,
-                                            .zoom = std::clamp(zoom, 1, formats::kMaxZoom)}),
+                                            .zoom = std::clamp(zoom, 1, formats::kMaxZoom)}) {}
+
+PixelSource::PixelSource(std::shared_ptr<const formats::PixelRows> pixels,
+                         const console::GraphicsSupport& graphics)
+    : pixels_(std::move(pixels)),
       colour_registers_(graphics.colour_registers > 0 ? graphics.colour_registers : 256),
       passthrough_(graphics.tmux_passthrough) {}
 
@@ -47,13 +50,13 @@ void PixelSource::Encode(console::ImageProtocol protocol, int x, int y, int w, i
   std::string image;
   switch (protocol) {
     case console::ImageProtocol::kSixel:
-      image = formats::SixelImage(pixels_, tile, {.colour_registers = colour_registers_});
+      image = formats::SixelImage(*pixels_, tile, {.colour_registers = colour_registers_});
       break;
     case console::ImageProtocol::kKitty:
-      image = formats::KittyImage(pixels_, tile, {.image_id = id, .keep_cursor = true});
+      image = formats::KittyImage(*pixels_, tile, {.image_id = id, .keep_cursor = true});
       break;
     case console::ImageProtocol::kIterm:
-      image = formats::ItermImage(pixels_, tile);
+      image = formats::ItermImage(*pixels_, tile);
       break;
     case console::ImageProtocol::kNone:
       break;

@@ -71,6 +71,12 @@ bool TakeCsi(std::string_view body, char final, GraphicsAnswers& a) {
     }
     return true;
   }
+  if (private_marker && final == 'y' && body.size() > 1 && body.back() == '$') {
+    // DECRQM: mode; state, 1 set and 2 reset being the modes a terminal has.
+    const std::vector<int> n = Numbers(body.substr(1, body.size() - 2));
+    if (n.size() == 2 && n[0] == 2026 && (n[1] == 1 || n[1] == 2)) a.synchronized_output = true;
+    return true;
+  }
   if (!private_marker && final == 't') {
     const std::vector<int> n = Numbers(body);
     if (n.empty() || n[0] != 6) return false;
@@ -105,7 +111,7 @@ std::string GraphicsQueries(bool inside_tmux) {
     }
     kitty = wrapped + "\x1b\\";
   }
-  return kitty + "\x1b[?1;1;0S\x1b[?2;1;0S\x1b[16t\x1b[c";
+  return kitty + "\x1b[?1;1;0S\x1b[?2;1;0S\x1b[16t\x1b[?2026$p\x1b[c";
 }
 
 bool InsideTmux(const GraphicsEnvironment& env) {
@@ -199,6 +205,7 @@ GraphicsSupport DecideGraphics(const GraphicsEnvironment& env, const GraphicsAns
     g.sixel_max_width = answers->sixel_max_width;
     g.sixel_max_height = answers->sixel_max_height;
     g.colour_registers = answers->colour_registers;
+    g.synchronized_output = answers->synchronized_output;
     if (answers->cell_width > 0) {
       g.cell_width = answers->cell_width;
       g.cell_height = answers->cell_height;

@@ -263,14 +263,10 @@ RunResult RunInTerminal(const RunOptions& options) {
     }
     if (reaped) break;
   }
-  // The child has gone: what it wrote is read to the end. A read finds nothing only after the
-  // kernel has handed over every byte still on its way, so no quiet spell is waited for.
-  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
-    if (n <= 0) continue;
-    const std::string_view chunk(buffer, static_cast<std::size_t>(n));
-    result.output.append(chunk);
-    terminal.Feed(chunk);
-  }
+  // The child has gone: the rest of what it wrote.
+  const std::string rest = ReadWhatIsThere(master);
+  result.output += rest;
+  terminal.Feed(rest);
   if (WIFEXITED(status)) {
     result.exited = true;
     result.exit_code = WEXITSTATUS(status);

@@ -53,13 +53,9 @@ bool Session::Pump(int wait_ms) {
 }
 
 void Session::Drain() {
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
-    if (n <= 0) continue;
-    const std::string_view chunk(buffer, static_cast<std::size_t>(n));
-    output_.append(chunk);
-    terminal_->Feed(chunk);
-  }
+  const std::string rest = ReadWhatIsThere(master_);
+  output_ += rest;
+  terminal_->Feed(rest);
 }
 
 bool Session::WaitFor(const std::function<bool(const Terminal&)>& test,

@@ -75,8 +75,7 @@ class Session {
  private:
   // Reads what is there within wait_ms; true when something came.
   bool Pump(int wait_ms);
-  // Once the program has ended: reads all it wrote. A read finds nothing only after the kernel
-  // has handed over every byte still on its way, so this waits for no quiet spell.
+  // Reads all the program has written so far (once it has ended: all it wrote).
   void Drain();
   // The bytes the program has read so far (rchar in /proc/PID/io), -1 when unknown.
   long long BytesRead() const;

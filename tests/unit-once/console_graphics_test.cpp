@@ -74,6 +74,22 @@ TEST(GraphicsSupport, AnswersOfRealAndHostileTerminals) {
   }
 }
 
+TEST(GraphicsSupport, SynchronizedOutputWhereTheTerminalHasTheMode) {
+  struct Case {
+    std::string_view bytes;
+    bool synchronized;
+  };
+  for (const Case& c :
+       {Case{"\x1b[?2026;2$y\x1b[?62;c", true}, Case{"\x1b[?2026;1$y\x1b[?62;c", true},
+        Case{"\x1b[?2026;0$y\x1b[?62;c", false}, Case{"\x1b[?2026;4$y\x1b[?62;c", false},
+        Case{"\x1b[?62;c", false}, Case{"\x1b[?2026;2$y", false}}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    const GraphicsAnswers answers = ParseGraphicsAnswers(c.bytes);
+    EXPECT_EQ(answers.keys, "");
+    EXPECT_EQ(DecideGraphics(Xterm(), &answers, 0, 0).synchronized_output, c.synchronized);
+  }
+}
+
 // The cell size: the terminal's CSI 16 t answer, else the window's pixels over its cells, each
 // only when believable.
 TEST(GraphicsSupport, CellSizeFromTheAnswerOrTheWindow) {
