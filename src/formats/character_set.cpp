@@ -34,7 +34,8 @@ struct OwnedSet {
 const CharacterSet& Cp437() {
   static const CharacterSet set = [] {
     CharacterSet s;
-    for (unsigned b = 0; b < 256; ++b) s.text_[b] = console::Cp437Utf8(static_cast<std::uint8_t>(b));
+    for (unsigned b = 0; b < 256; ++b)
+      s.text_[b] = console::Cp437Utf8(static_cast<std::uint8_t>(b));
     return s;
   }();
   return set;
