@@ -38,13 +38,18 @@ std::vector<int> Numbers(std::string_view text) {
   return out;
 }
 
-// Where a CSI sequence starting at text[at] (ESC [) ends: the index of its final byte, or npos
-// when it is cut off or broken.
-std::size_t CsiEnd(std::string_view text, std::size_t at) {
+// Where a CSI sequence starting at text[at] (ESC [) ends: the index of its final byte; npos when
+// it is cut off by the end of text; broken set (and the index of the byte that broke it) when
+// a control byte came first.
+std::size_t CsiEnd(std::string_view text, std::size_t at, bool* broken = nullptr) {
   for (std::size_t i = at + 2; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0x40 && b <= 0x7E) return i;
-    if (b < 0x20 || b > 0x7E) return std::string_view::npos;
+    if (b < 0x20 || b > 0x7E) {
+      if (broken == nullptr) return std::string_view::npos;
+      *broken = true;
+      return i;
+    }
   }
   return std::string_view::npos;
 }
@@ -134,9 +139,14 @@ GraphicsAnswers ParseGraphicsAnswers(std::string_view bytes) {
       continue;
     }
     if (bytes[i + 1] == '[') {
-      const std::size_t end = CsiEnd(bytes, i);
-      if (end == std::string_view::npos) {  // cut off or broken: the decoder's to read
+      bool broken = false;
+      const std::size_t end = CsiEnd(bytes, i, &broken);
+      if (end == std::string_view::npos) {  // cut off: the decoder's to read with what follows
         a.keys += bytes[i++];
+        continue;
+      }
+      if (broken) {  // garbage, no key: kept, it would swallow a key that comes after an answer
+        i = end;
         continue;
       }
       if (!TakeCsi(bytes.substr(i + 2, end - i - 2), bytes[end], a))
