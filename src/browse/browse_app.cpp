@@ -260,8 +260,8 @@ void BrowseApp::StartPreview() {
           preview = Preview{};
           preview.lines = {"Name     " + shown, "Error    too large to load in this memory"};
         }
-        auto shown = std::make_shared<Preview>(std::move(preview));
-        return [this, shown] { ShowPreview(std::move(*shown)); };
+        auto answer = std::make_shared<Preview>(std::move(preview));
+        return [this, answer] { ShowPreview(std::move(*answer)); };
       });
 }
 
