@@ -2,9 +2,11 @@
 """quire-convert's PNGs against the reference renderer's (ansilove -S), pixel for pixel.
 
 Converts every art file of ART_DIR both ways and prints how many pictures are identical, then
-each remaining difference with the cause it is put down to and the number of pieces. Causes are
-told by the difference itself (sizes, where the first differing cell lies) and by what the file
-holds there; see the README's table for which side is right.
+each remaining difference with the cause it is put down to and the number of pieces. A cause is
+told by what the file holds (a SAUCE field, a kind of sequence) and confirmed by drawing the file
+again both ways with that taken out (the flag cleared, the font named IBM VGA, the sequences
+dropped, positions of 0 made 1): the last column counts the pieces that are then identical. See
+the README's table for which side is right.
 
 usage: bench/fidelity_corpus.py QUIRE_CONVERT ART_DIR [-j N] [-v] [--ansilove PATH]
 Art files are those files.tsv in ART_DIR marks as "art" when it has one, else every file.
@@ -124,63 +126,119 @@ def first_difference(a, b):
     return None
 
 
+def set_sauce(data, offset, value):
+    """data with SAUCE byte offset (from the record's start) replaced by the bytes value."""
+    out = bytearray(data)
+    at = len(out) - 128 + offset
+    out[at:at + len(value)] = value
+    return bytes(out)
+
+
+def strip_sgr(data, kind):
+    """data without the SGR fields 38;kind;... and 48;kind;... (the rest of each SGR kept)."""
+    levels = r"\d*" if kind == 5 else r"\d*;\d*;\d*"
+    field = re.compile((r"(^|;)[34]8;%d;" % kind + levels).encode())
+
+    def without(m):
+        rest = field.sub(b"", m.group(1)).lstrip(b";")
+        # Nothing left: a no-op sequence, so no reset appears where none was.
+        return b"\x1b[" + rest + b"m" if rest else b""
+    return re.sub(rb"\x1b\[([0-9;]*)m", without, data)
+
+
 # What a file holds that the reference reads otherwise than quire-convert, tried in turn once the
-# pictures differ: (cause, test of the file's content and SAUCE fields).
+# pictures differ: (cause, test of the file's content and SAUCE fields, the file with that cause
+# taken out). The bench draws the file without it both ways again: the cause is confirmed when the
+# pictures are then the same.
 KNOWN = [
     ("SAUCE font the reference draws with another (IBM EGA, IBM EGA43, Amiga Topaz 1)",
      lambda content, fields: fields is not None and re.fullmatch(
-         r"(IBM EGA|IBM EGA43|Amiga Topaz 1)( \d+)?", fields["font"]) is not None),
+         r"(IBM EGA|IBM EGA43|Amiga Topaz 1)( \d+)?", fields["font"]) is not None,
+     lambda data: set_sauce(data, 106, b"IBM VGA".ljust(22, b"\0"))),
     ("SAUCE's aspect-ratio flag: the reference stretches rows to a CRT's shape",
-     lambda content, fields: fields is not None and fields["flags"] & 0x18 == 0x08),
+     lambda content, fields: fields is not None and fields["flags"] & 0x18 == 0x08,
+     lambda data: set_sauce(data, 105, bytes([data[-128 + 105] & ~0x18 & 0xFF]))),
     ("xterm 256-colour SGR 38;5;n / 48;5;n: the reference reads n as a code of its own",
-     lambda content, fields: re.search(rb"\x1b\[[0-9;]*[34]8;5;", content) is not None),
+     lambda content, fields: re.search(rb"\x1b\[[0-9;]*[34]8;5;", content) is not None,
+     lambda data: strip_sgr(data, 5)),
     ("24-bit SGR 38;2 / 48;2: the reference reads the levels as codes of their own",
-     lambda content, fields: re.search(rb"\x1b\[[0-9;]*[34]8;2;", content) is not None),
+     lambda content, fields: re.search(rb"\x1b\[[0-9;]*[34]8;2;", content) is not None,
+     lambda data: strip_sgr(data, 2)),
     ("cursor position 0 (ESC[0;0H): the reference moves off the picture",
-     lambda content, fields: re.search(rb"\x1b\[(0*;|\d*;0+[Hf]|0+[Hf])", content) is not None),
+     lambda content, fields: re.search(rb"\x1b\[(0*;\d*|\d*;0+|0+)[Hf]", content) is not None,
+     lambda data: re.sub(rb"\x1b\[(\d*);?(\d*)([Hf])",
+                         lambda m: b"\x1b[%d;%d%s" % (max(int(m.group(1) or 1), 1),
+                                                       max(int(m.group(2) or 1), 1), m.group(3)),
+                         data)),
+    ("an empty SGR field (ESC[m, ESC[;1m): the reference skips it where terminals read 0",
+     lambda content, fields: re.search(rb"\x1b\[(;[0-9;]*|[0-9;]*;)?m", content) is not None,
+     lambda data: re.sub(rb"\x1b\[([0-9;]*)m", lambda m: b"\x1b[" + b";".join(
+         f or b"0" for f in m.group(1).split(b";")) + b"m", data)),
 ]
 
 
-def cause(path, ref, ours):
-    """The difference named, from the images and the file; None when they are the same."""
-    (rw, rh, rrows), (qw, qh, qrows) = ref, ours
-    if (rw, rh) == (qw, qh) and rrows == qrows:
-        return None
-    with open(path, "rb") as f:
-        content, fields = sauce(f.read())
-    for why, test in KNOWN:
-        if test(content, fields):
-            return why
-    if rw != qw:
-        return "width differs (unexplained)"
-    if rh != qh:
-        return "height differs (unexplained)"
-    return "pixels differ (unexplained)"
-
-
-def convert(job):
-    path, quire, ansilove, tmp, i = job
-    ref_png = os.path.join(tmp, "%d-ref.png" % i)
-    our_png = os.path.join(tmp, "%d-our.png" % i)
+def draw_both(path, quire, ansilove, tmp, tag):
+    """(reference image, our image) of a file, or None for a side that draws nothing."""
+    ref_png, our_png = os.path.join(tmp, tag + "-ref.png"), os.path.join(tmp, tag + "-our.png")
     r = subprocess.run([ansilove, "-S", "-q", "-o", ref_png, path], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
     q = subprocess.run([quire, "--to", "png", "-o", our_png, path], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
     try:
-        if r.returncode != 0 or not os.path.exists(ref_png):
-            return path, "the reference draws nothing", None
-        if q.returncode != 0 or not os.path.exists(our_png):
-            return path, "quire-convert draws nothing", None
-        ref, ours = read_png(ref_png), read_png(our_png)
-        why = cause(path, ref, ours)
-        where = None
-        if why and ref[:2] == ours[:2]:
-            where = first_difference(ref[2], ours[2])
-        return path, why, where
+        ref = read_png(ref_png) if r.returncode == 0 and os.path.exists(ref_png) else None
+        ours = read_png(our_png) if q.returncode == 0 and os.path.exists(our_png) else None
+        return ref, ours
     finally:
         for p in (ref_png, our_png):
             if os.path.exists(p):
                 os.remove(p)
+
+
+def cause(path, ref, ours, redraw):
+    """(the difference named, whether taking it out of the file makes the pictures the same);
+    None when they are the same. redraw(bytes) draws changed file bytes both ways."""
+    (rw, rh, rrows), (qw, qh, qrows) = ref, ours
+    if (rw, rh) == (qw, qh) and rrows == qrows:
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    content, fields = sauce(data)
+    # Every cause the file holds is named and taken out together.
+    found = [(why, take_out) for why, test, take_out in KNOWN if test(content, fields)]
+    if found:
+        for _, take_out in found:
+            data = take_out(data)
+        ref2, ours2 = redraw(data)
+        return "; ".join(why for why, _ in found), ref2 is not None and ref2 == ours2
+    if rw != qw:
+        return "width differs (unexplained)", False
+    if rh != qh:
+        return "height differs (unexplained)", False
+    return "pixels differ (unexplained)", False
+
+
+def convert(job):
+    path, quire, ansilove, tmp, i = job
+    ref, ours = draw_both(path, quire, ansilove, tmp, str(i))
+    if ref is None:
+        return path, ("the reference draws nothing", False), None
+    if ours is None:
+        return path, ("quire-convert draws nothing", False), None
+
+    def redraw(data):
+        changed = os.path.join(tmp, "%d-without%s" % (i, os.path.splitext(path)[1]))
+        with open(changed, "wb") as f:
+            f.write(data)
+        try:
+            return draw_both(changed, quire, ansilove, tmp, "%d-without" % i)
+        finally:
+            os.remove(changed)
+
+    why = cause(path, ref, ours, redraw)
+    where = None
+    if why and ref[:2] == ours[:2]:
+        where = first_difference(ref[2], ours[2])
+    return path, why, where
 
 
 def main():
@@ -213,16 +271,18 @@ def main():
     counts = {}
     for _, why, _ in results:
         if why:
-            counts[why] = counts.get(why, 0) + 1
+            n, confirmed = counts.get(why[0], (0, 0))
+            counts[why[0]] = (n + 1, confirmed + why[1])
     if counts:
-        print("\n| cause | pieces |\n|---|---|")
-        for why, n in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0])):
-            print("| %s | %d |" % (why, n))
+        print("\n| cause | pieces | identical once it is taken out |\n|---|---|---|")
+        for name, (n, confirmed) in sorted(counts.items(), key=lambda kv: (-kv[1][0], kv[0])):
+            print("| %s | %d | %d |" % (name, n, confirmed))
     if verbose:
         print()
-        for path, why, where in sorted(results, key=lambda r: (r[1] or "", r[0])):
+        for path, why, where in sorted(results, key=lambda r: (r[1] or ("", False), r[0])):
             if why:
-                print("%s\t%s\t%s" % (os.path.relpath(path, root), why, where))
+                print("%s\t%s%s\t%s" % (os.path.relpath(path, root), why[0],
+                                        "" if why[1] else " (not confirmed)", where))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,10 @@ again as XBin (its own palette and an 8x8, 8x14 or 8x16 console font, compressed
 columns) and PCBoard. Each is converted by `ansilove -S` and by `quire-convert --to png`, and
 the table gives, per format, the pictures whose pixels are all the same and the share of pixels
 that differ over all of them. Nothing is written outside a temporary folder.
+
+Without ART_DIR the drawn pictures hold every attribute, and their BINs differ where a blinking
+cell has a black background (attributes 0x80-0x8F): ansilove draws that background dark grey
+without iCE (see quire-convert(1), "Files read"); with those cells made steady they are the same.
 """
 import glob
 import gzip
@@ -35,6 +39,11 @@ def console_font(height):
             if rows == height and width == 8:
                 return data[header:header + 256 * size]
     return None
+
+
+def drawn_font(rnd, height):
+    """Glyphs of random pixels, where no console fonts are installed."""
+    return bytes(rnd.randrange(256) for _ in range(256 * height))
 
 
 def sauce(data_type, file_type, width=0, flags=0):
@@ -87,7 +96,7 @@ def pieces(width, rows, cells, seed):
     """Every format's file for one picture of width x rows cells."""
     rnd = random.Random(seed)
     height = rnd.choice([8, 14, 16])
-    font = console_font(height) or bytes(rnd.randrange(256) for _ in range(256 * height))
+    font = console_font(height) or drawn_font(rnd, height)
     palette = dac_palette(seed)
     out = {}
     header = b'XBIN\x1a' + struct.pack('<HHB', width, rows, height)
@@ -96,7 +105,7 @@ def pieces(width, rows, cells, seed):
     out['512.xb'] = header + bytes([0x01 | 0x02 | 0x08 | 0x10]) + palette + font + second + cells
     if width == 80:
         dac = bytes(rnd.randrange(64) for _ in range(192))
-        font16 = console_font(16)
+        font16 = console_font(16) or drawn_font(rnd, 16)
         out['adf'] = b'\x01' + dac + font16 + cells
         out['idf'] = (b'\x041.4' + struct.pack('<HHHH', 0, 0, 79, rows - 1) + idf_runs(cells) +
                       font16 + palette)

@@ -9,6 +9,7 @@
 
 #include "browse/canvas_view.h"
 #include "browse/full_view.h"
+#include "browse/grid_view.h"
 #include "browse/help_window.h"
 #include "browse/info_panel.h"
 #include "browse/list_view.h"
@@ -133,6 +134,7 @@ BrowseApp::BrowseApp(const std::function<console::TerminalDriver&()>& start_driv
   const BrowseLayout l = BrowseLayout::For(DeskTop->Size, roomy_preview_);
   preview_window_ = FixedWindow(l.preview, "", wpGrayWindow, false);
   preview_ = new CanvasView(Inside(preview_window_));
+  preview_->SetPixels(pixels_, false);
   preview_->GrowMode = gfGrowHiX | gfGrowHiY;
   preview_window_->Insert(preview_);
   info_window_ = FixedWindow(l.info, "Info", wpCyanWindow, false);
@@ -182,6 +184,25 @@ void BrowseApp::SetIce(bool on) {
   Driver().SetIce(on);
 }
 
+void BrowseApp::SetPixels(bool on) {
+  pixels_ = on;
+  preview_->SetPixels(on, canvas_ && canvas_->ice);
+  ShowInfo(std::move(info_lines_));
+}
+
+void BrowseApp::ShowInfo(std::vector<std::string> lines) {
+  info_lines_ = std::move(lines);
+  std::vector<std::string> shown = info_lines_;
+  if (canvas_) {
+    const console::GraphicsSupport& g = Driver().GraphicsCaps();
+    std::string mode = "Shown    " + ModeName(*preview_);
+    if (!preview_->PixelsShown())
+      mode += console::ImagesUsable(g) ? " (m: pixels)" : " (no images here)";
+    shown.push_back(std::move(mode));
+  }
+  info_->SetLines(std::move(shown));
+}
+
 void BrowseApp::LevelChanged() {
   loader_.Cancel(Loader::kDetails);
   list_window_->Title = TitleOf(model_.Title());
@@ -228,7 +249,7 @@ void BrowseApp::SelectionChanged() {
   preview_window_->Title = TitleOf(shown_);
   preview_window_->Frame->DrawView();
   preview_->SetCanvas(canvas_);
-  info_->SetLines(std::move(lines));
+  ShowInfo(std::move(lines));
   // The full view keeps its own iCE choice while n or p looks for the next picture.
   if (full_ == nullptr) SetIce(false);
 }
@@ -269,7 +290,7 @@ void BrowseApp::ShowPreview(Preview preview) {
   bytes_ = std::move(preview.bytes);
   canvas_ = std::move(preview.canvas);
   preview_->SetCanvas(canvas_);
-  info_->SetLines(std::move(preview.lines));
+  ShowInfo(std::move(preview.lines));
   if (full_ != nullptr) {
     // n or p in the full view: a picture is shown there, anything else passed by.
     if (stepping_ != 0) {
@@ -341,7 +362,7 @@ void BrowseApp::ShowFull() {
   }
   full_ = new FullView(
       GetExtent(), canvas_, shown_, [this](bool on) { SetIce(on); },
-      [this](int step) { StepPiece(step); });
+      [this](int step) { StepPiece(step); }, pixels_, [this](bool on) { SetPixels(on); });
   ExecView(full_);
   TView::Destroy(full_);
   full_ = nullptr;
@@ -376,6 +397,85 @@ void BrowseApp::StepOn() {
   }
 }
 
+void BrowseApp::ShowThumbnails() {
+  std::vector<GridView::Item> items;
+  for (std::size_t row = 0; row < model_.RowCount(); ++row) {
+    const Entry& e = model_.Row(row);
+    if (e.kind == EntryKind::kFile) items.push_back({row, e.Shown()});
+  }
+  if (items.empty()) {
+    MessageBox(ByteString("\x03No pictures here."), mfInformation | mfOKButton);
+    return;
+  }
+  ++grids_;
+  grid_ = new GridView(
+      GetExtent(), std::move(items), model_.Selected().value_or(0), pixels_,
+      [this](std::size_t row) { OpenFromGrid(row); }, [this](bool on) { SetPixels(on); });
+  ExecView(grid_);
+  const std::size_t row = grid_->SelectedRow();
+  TView::Destroy(grid_);
+  grid_ = nullptr;
+  loader_.Cancel(Loader::kThumbnails);
+  // The list stands where the grid left it.
+  if (model_.Selected() != row) {
+    model_.Select(row);
+    list_->DrawView();
+    SelectionChanged();
+  }
+}
+
+void BrowseApp::OpenFromGrid(std::size_t row) {
+  if (model_.Selected() != row) {
+    model_.Select(row);
+    list_->DrawView();
+    SelectionChanged();
+  }
+  Open();
+}
+
+void BrowseApp::StartThumbnails() {
+  if (grid_ == nullptr || loader_.Busy(Loader::kThumbnails)) return;
+  // A few at a time, so the first boxes fill while the others are made.
+  std::vector<std::size_t> rows = grid_->Missing(4);
+  if (rows.empty()) return;
+  struct Job {
+    std::size_t row;
+    std::string name;
+    Location::EntryReader read;
+  };
+  auto jobs = std::make_shared<std::vector<Job>>();
+  for (const std::size_t row : rows)
+    jobs->push_back({row, model_.Row(row).name, model_.ReaderFor(row)});
+  loader_.Post(Loader::kThumbnails,
+               [this, jobs, grid = grids_](const Loader::Stop& stop) -> Loader::Apply {
+                 using Made = std::vector<std::pair<std::size_t, std::shared_ptr<const Thumbnail>>>;
+                 auto made = std::make_shared<Made>();
+                 for (const Job& job : *jobs) {
+                   if (stop) return nullptr;
+                   std::shared_ptr<const Thumbnail> thumbnail;
+                   try {
+                     EntryBytes got = job.read ? job.read(stop) : EntryBytes{};
+                     if (got.error.empty() && !got.bytes.empty()) {
+                       const formats::Loaded loaded = formats::LoadArt(job.name, got.bytes);
+                       if (loaded.error.empty() && loaded.kind != formats::ArtKind::kOther &&
+                           loaded.canvas.width > 0 && loaded.canvas.height > 0) {
+                         thumbnail = Thumbnail::Make(loaded.canvas, GridView::kScale,
+                                                     GridView::kMaxWidth, GridView::kMaxHeight,
+                                                     GridView::kCellColumns, GridView::kCellRows);
+                       }
+                     }
+                   } catch (const std::bad_alloc&) {
+                     thumbnail = nullptr;  // too large for this memory: shown as no picture
+                   }
+                   made->emplace_back(job.row, std::move(thumbnail));
+                 }
+                 return [this, made, grid] {
+                   if (grid_ == nullptr || grid != grids_) return;
+                   for (auto& [row, thumbnail] : *made) grid_->Store(row, std::move(thumbnail));
+                 };
+               });
+}
+
 void BrowseApp::Play() {
   const Entry* e = model_.SelectedEntry();
   if (e == nullptr || e->kind != EntryKind::kFile) return;
@@ -406,6 +506,7 @@ void BrowseApp::Idle() {
     StartPreview();
   }
   StartDetails();
+  StartThumbnails();
   if (playing_ != nullptr) playing_->Tick();
   TApplication::Idle();
 }
@@ -452,6 +553,12 @@ void BrowseApp::HandleEvent(TEvent& event) {
     case cmRoom:
       roomy_preview_ = !roomy_preview_;
       Layout();
+      break;
+    case cmPixels:
+      SetPixels(!pixels_);
+      break;
+    case cmThumbs:
+      ShowThumbnails();
       break;
     default:
       return;

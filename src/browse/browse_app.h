@@ -21,6 +21,7 @@ namespace browse {
 
 class CanvasView;
 class FullView;
+class GridView;
 class InfoPanel;
 class ListView;
 class PlayView;
@@ -91,7 +92,14 @@ class BrowseApp : private BrowseScreen, public TApplication {
   void StepPiece(int step);
   void StepOn();
   void Play();
+  // The thumbnail grid of the level's pictures, and the full view of one of them from it.
+  void ShowThumbnails();
+  void OpenFromGrid(std::size_t row);
+  void StartThumbnails();
   void SetIce(bool on);
+  void SetPixels(bool on);
+  // The info panel's lines for the selection, with how its picture is shown.
+  void ShowInfo(std::vector<std::string> lines);
   void StartPreview();
   void StartDetails();
   struct Preview;
@@ -111,15 +119,20 @@ class BrowseApp : private BrowseScreen, public TApplication {
   PlayView* playing_ = nullptr;
   bool ice_ = false;
   bool roomy_preview_ = false;
+  // Pictures as pixels where the terminal draws images (m toggles it).
+  bool pixels_ = true;
   // The full view while it runs, and where n or p is heading (0: nowhere) from which entry.
   FullView* full_ = nullptr;
+  GridView* grid_ = nullptr;
+  std::uint64_t grids_ = 0;  // grids shown, so a late answer finds its own
   int stepping_ = 0;
   std::optional<std::size_t> step_start_;
   // The selected file's bytes and picture, for the full view and play.
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<const formats::Canvas> canvas_;
-  std::string name_;   // the selection's name as stored: what the loaders go by
-  std::string shown_;  // and as drawn
+  std::string name_;                     // the selection's name as stored: what the loaders go by
+  std::string shown_;                    // and as drawn
+  std::vector<std::string> info_lines_;  // the info panel's, before the mode's line
   // The selection's preview is to be started at the next idle pass, when the keys typed so far
   // are handled: a burst of moves loads only where it ends.
   bool preview_wanted_ = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "browse/pixel_source.h"
 #include "formats/text_colours.h"
+#include "framework/program.h"
 
 namespace browse {
 
@@ -26,16 +28,57 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
   for (int x = std::max(col, 0); x < end; ++x) buf.PutAttribute(x - col, colours.Attr(x, r));
 }
 
+namespace {
+
+const console::GraphicsSupport& Caps() {
+  static const console::GraphicsSupport none;
+  return TProgram::Application != nullptr ? TProgram::Application->Driver().GraphicsCaps() : none;
+}
+
+int CeilDiv(int a, int b) {
+  return b > 0 ? (a + b - 1) / b : 0;
+}
+
+}  // namespace
+
 CanvasView::CanvasView(const TRect& bounds) : TView(bounds) {
   EventMask |= evMouseWheel;
 }
 
+CanvasView::~CanvasView() {
+  if (mark_ != 0 && TProgram::Application != nullptr) TProgram::Application->ClearImage(mark_);
+}
+
 void CanvasView::Draw() {
+  if (source_ && TProgram::Application != nullptr) {
+    if (mark_ == 0) mark_ = TProgram::Application->NewImageMark();
+    WriteImage(0, 0, Size.x, Size.y, mark_, 0x00);
+    const console::GraphicsSupport& g = Caps();
+    const TPoint at = MakeGlobal({0, 0});
+    console::ImagePlacement p;
+    p.source = source_;
+    p.col = at.x;
+    p.row = at.y;
+    p.cols = Size.x;
+    p.rows = Size.y;
+    p.x = Delta.x * g.cell_width;
+    p.y = Delta.y * g.cell_height;
+    TProgram::Application->SetImage(mark_, std::move(p));
+    return;
+  }
+  if (mark_ != 0 && TProgram::Application != nullptr) TProgram::Application->ClearImage(mark_);
   TDrawBuffer buf;
   for (int y = 0; y < Size.y; ++y) {
     DrawCanvasRow(canvas_.get(), Delta.y + y, Delta.x, Size.x, buf);
     WriteLine(0, y, Size.x, 1, buf);
   }
+}
+
+void CanvasView::SetState(std::uint16_t state, bool enable) {
+  TView::SetState(state, enable);
+  // A hidden view shows no image.
+  if ((state & sfVisible) && !enable && mark_ != 0 && TProgram::Application != nullptr)
+    TProgram::Application->ClearImage(mark_);
 }
 
 void CanvasView::HandleEvent(TEvent& event) {
@@ -46,18 +89,66 @@ void CanvasView::HandleEvent(TEvent& event) {
   }
 }
 
+void CanvasView::MakeSource() {
+  source_.reset();
+  pixels_.reset();
+  const console::GraphicsSupport& g = Caps();
+  if (!pixels_wanted_ || !canvas_ || !console::ImagesUsable(g) || canvas_->width <= 0 ||
+      canvas_->height <= 0)
+    return;
+  pixels_ = std::make_shared<const CanvasPixels>(canvas_, ice_, PixelZoom(*canvas_, g));
+  source_ = std::make_shared<const PixelSource>(pixels_, g);
+}
+
 void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
   canvas_ = std::move(canvas);
+  ice_ = canvas_ && canvas_->ice;
+  MakeSource();
   Delta = {0, 0};
   DrawView();
 }
 
+TPoint CanvasView::PictureCell() const {
+  if (!source_) return Delta;
+  const console::GraphicsSupport& g = Caps();
+  return {Delta.x * g.cell_width / pixels_->CellWidth(),
+          Delta.y * g.cell_height / pixels_->CellHeight()};
+}
+
+TPoint CanvasView::Extent() const {
+  if (!canvas_) return {0, 0};
+  if (!source_) return {canvas_->width, canvas_->height};
+  const console::GraphicsSupport& g = Caps();
+  return {CeilDiv(source_->Width(), g.cell_width), CeilDiv(source_->Height(), g.cell_height)};
+}
+
+void CanvasView::SetPixels(bool on, bool ice) {
+  if (on == pixels_wanted_ && ice == ice_ &&
+      (source_ != nullptr) == (on && console::ImagesUsable(Caps())))
+    return;
+  const TPoint cell = PictureCell();
+  const bool was = source_ != nullptr;
+  pixels_wanted_ = on;
+  ice_ = ice;
+  MakeSource();
+  if (source_ && !was) {
+    // The same picture cell at the top-left, in the terminal's cells.
+    const console::GraphicsSupport& g = Caps();
+    Delta = {cell.x * pixels_->CellWidth() / g.cell_width,
+             cell.y * pixels_->CellHeight() / g.cell_height};
+  } else if (!source_ && was) {
+    Delta = cell;
+  }
+  ScrollTo(Delta.x, Delta.y);
+  DrawView();
+}
+
 int CanvasView::MaxX() const {
-  return canvas_ ? std::max(0, canvas_->width - Size.x) : 0;
+  return std::max(0, Extent().x - Size.x);
 }
 
 int CanvasView::MaxY() const {
-  return canvas_ ? std::max(0, canvas_->height - Size.y) : 0;
+  return std::max(0, Extent().y - Size.y);
 }
 
 void CanvasView::ScrollTo(int x, int y) {
@@ -65,6 +156,13 @@ void CanvasView::ScrollTo(int x, int y) {
   if (to == Delta) return;
   Delta = to;
   DrawView();
+}
+
+std::string ModeName(const CanvasView& view) {
+  if (!view.PixelsShown()) return "cells";
+  std::string name = std::string("pixels ") + console::ProtocolName(Caps().protocol);
+  if (view.Pixels()->Zoom() > 1) name += " x" + std::to_string(view.Pixels()->Zoom());
+  return name;
 }
 
 }  // namespace browse

@@ -16,13 +16,15 @@ class FullView::Footer : public TView {
     const CanvasView& p = *owner_.picture_;
     const formats::Canvas* c = p.Canvas();
     const int w = c ? c->width : 0, h = c ? c->height : 0;
+    const TPoint extent = p.Extent(), cell = p.PictureCell();
     std::string text = " " + owner_.title_ + "  " + std::to_string(w) + "x" + std::to_string(h);
-    if (h > p.Size.y || w > p.Size.x) {
-      text += "  row " + std::to_string(p.Delta.y + 1);
-      if (w > p.Size.x) text += " col " + std::to_string(p.Delta.x + 1);
+    if (extent.y > p.Size.y || extent.x > p.Size.x) {
+      text += "  row " + std::to_string(cell.y + 1);
+      if (extent.x > p.Size.x) text += " col " + std::to_string(cell.x + 1);
     }
     text += owner_.Ice() ? "  iCE" : "  blink";
-    DrawFooter(*this, text, "~n~/~p~ Next/Prev  ~i~ iCE  ~F1~ Help  ~Esc~ Back ");
+    text += "  " + ModeName(p);
+    DrawFooter(*this, text, "~n~/~p~ Next/Prev  ~i~ iCE  ~m~ Mode  ~F1~ Help  ~Esc~ Back ");
   }
 
  private:
@@ -31,15 +33,19 @@ class FullView::Footer : public TView {
 
 FullView::FullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas,
                    std::string title, std::function<void(bool)> set_ice,
-                   std::function<void(int)> step_piece)
+                   std::function<void(int)> step_piece, bool pixels,
+                   std::function<void(bool)> set_pixels)
     : ScreenGroup(bounds, canvas && canvas->ice, std::move(set_ice)),
       title_(std::move(title)),
-      step_piece_(std::move(step_piece)) {
+      step_piece_(std::move(step_piece)),
+      pixels_(pixels),
+      set_pixels_(std::move(set_pixels)) {
   Options |= ofSelectable;
   EventMask |= evMouseWheel;
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
   picture_ = new CanvasView(r);
+  picture_->SetPixels(pixels_, Ice());
   picture_->SetCanvas(std::move(canvas));
   Insert(picture_);
   footer_ = new Footer(TRect(0, r.b.y, Size.x, Size.y), *this);
@@ -61,6 +67,10 @@ void FullView::Show(std::shared_ptr<const formats::Canvas> canvas, std::string t
   const bool ice = canvas && canvas->ice;
   picture_->SetCanvas(std::move(canvas));
   ChooseIce(ice);
+}
+
+void FullView::IceChosen(bool on) {
+  picture_->SetPixels(pixels_, on);
 }
 
 void FullView::Changed() {
@@ -141,6 +151,12 @@ bool FullView::ModeKey(std::uint16_t key_code) {
           break;
         case 0x02:  // Ctrl-B
           p.ScrollBy(0, -page);
+          break;
+        case 'm':
+        case 'M':
+          pixels_ = !pixels_;
+          picture_->SetPixels(pixels_, Ice());
+          if (set_pixels_) set_pixels_(pixels_);
           break;
         case 'n':
         case 'p':

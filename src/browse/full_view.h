@@ -18,8 +18,11 @@ class FullView : public ScreenGroup {
   // terminal shows attribute bit 7 as a bright background then, as a blink otherwise.
   // step_piece, when given, is asked for the folder's next (+1) or previous (-1) piece on n and
   // p, and answers through Show.
+  // pixels: the picture as an image where the terminal draws one; m toggles it and tells
+  // set_pixels, so the choice outlives the view.
   FullView(const TRect& bounds, std::shared_ptr<const formats::Canvas> canvas, std::string title,
-           std::function<void(bool)> set_ice, std::function<void(int)> step_piece = {});
+           std::function<void(bool)> set_ice, std::function<void(int)> step_piece = {},
+           bool pixels = false, std::function<void(bool)> set_pixels = {});
 
   void HandleEvent(TEvent& event) override;
   void ChangeBounds(const TRect& bounds) override;
@@ -33,11 +36,14 @@ class FullView : public ScreenGroup {
  private:
   class Footer;
   void Changed();
+  void IceChosen(bool on) override;
 
   CanvasView* picture_;
   Footer* footer_;
   std::string title_;
   std::function<void(int)> step_piece_;
+  bool pixels_;
+  std::function<void(bool)> set_pixels_;
 };
 
 }  // namespace browse

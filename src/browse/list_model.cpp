@@ -188,6 +188,11 @@ Location::EntryReader ListModel::SelectedReader() {
   return nav_.Here().ReaderFor(rows_[selected_]);
 }
 
+Location::EntryReader ListModel::ReaderFor(std::size_t row) {
+  if (row >= rows_.size()) return nullptr;
+  return nav_.Here().ReaderFor(rows_[row]);
+}
+
 void ListModel::Relist(std::optional<std::size_t> select_entry) {
   details_.clear();
   asked_.clear();

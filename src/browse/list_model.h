@@ -85,6 +85,8 @@ class ListModel {
   EntryBytes Read(std::size_t row);
   // What reads the selected row on another thread; null when nothing is selected.
   Location::EntryReader SelectedReader();
+  // What reads a row on another thread; null past the last row.
+  Location::EntryReader ReaderFor(std::size_t row);
 
  private:
   void Relist(std::optional<std::size_t> select_entry);

@@ -229,6 +229,14 @@ void ListView::HandleEvent(TEvent& event) {
           case 'Z':
             command(cmRoom);
             break;
+          case 'm':
+          case 'M':
+            command(cmPixels);
+            break;
+          case 't':
+          case 'T':
+            command(cmThumbs);
+            break;
           case 'g':
             model_.Home();
             break;

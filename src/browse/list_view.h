@@ -20,8 +20,10 @@ inline constexpr std::uint16_t cmBack = 101;
 inline constexpr std::uint16_t cmPlay = 102;
 inline constexpr std::uint16_t cmHelp = 103;
 inline constexpr std::uint16_t cmFilter = 104;
-inline constexpr std::uint16_t cmLeave = 105;  // Esc or q: clear the filter, go up, or quit
-inline constexpr std::uint16_t cmRoom = 106;   // z: the room to the list or to the preview
+inline constexpr std::uint16_t cmLeave = 105;   // Esc or q: clear the filter, go up, or quit
+inline constexpr std::uint16_t cmRoom = 106;    // z: the room to the list or to the preview
+inline constexpr std::uint16_t cmPixels = 107;  // m: pictures as pixels or as cells
+inline constexpr std::uint16_t cmThumbs = 108;  // t: the thumbnail grid
 
 class ListView : public TView {
  public:

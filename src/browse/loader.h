@@ -23,7 +23,7 @@ class Loader {
   // Runs on a worker: it must hold what it reads (never the interface's objects).
   using Job = std::function<Apply(const Stop& stop)>;
 
-  enum Lane : std::size_t { kPreview, kDetails, kLanes };
+  enum Lane : std::size_t { kPreview, kDetails, kThumbnails, kLanes };
 
   Loader();
   // Stops the running jobs and waits for them a little; a job that does not stop by then is

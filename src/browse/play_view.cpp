@@ -4,6 +4,7 @@
 #include <string>
 
 #include "browse/list_view.h"
+#include "formats/motion.h"
 #include "framework/draw_buffer.h"
 
 namespace browse {
@@ -11,6 +12,8 @@ namespace browse {
 namespace {
 
 constexpr std::uint8_t kEndOfText = 0x1A;
+
+constexpr int kArtColumns = 80;
 
 std::string BaudText(std::uint32_t baud) {
   return baud == 0 ? std::string("unpaced") : std::to_string(baud) + " baud";
@@ -23,18 +26,28 @@ std::span<const std::uint8_t> PlayedBytes(std::span<const std::uint8_t> file) {
   return file.first(static_cast<std::size_t>(end - file.begin()));
 }
 
-Playback::Playback(std::vector<std::uint8_t> bytes, int width, int height, std::uint32_t baud,
+Playback::Playback(std::vector<std::uint8_t> bytes, int width, bool ice, std::uint32_t baud,
                    Clock clock)
     : bytes_(std::move(bytes)), clock_(std::move(clock)), baud_(baud) {
   const std::size_t played = PlayedBytes(bytes_).size();
   bytes_.resize(played);
-  console_ = std::make_unique<console::Console>(sink_, std::max(1, width), std::max(1, height));
-  // A fresh console as quire-play leaves it for each file: light grey, cleared, cursor hidden.
-  console_->ConsoleAttr() = 0x07;
-  console_->ConsoleClear();
-  console_->ConsoleHideCursor();
-  interpreter_ = std::make_unique<player::Interpreter>(*console_, player::LineFeed::kNewLine);
+  reading_ =
+      std::make_unique<formats::ArtReading>(bytes_, formats::PlayedReading(width, ice, kMostCells));
   SetBaud(baud);
+}
+
+console::Cell Playback::CellAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Rows()) return {};
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) +
+                          static_cast<std::size_t>(x)) *
+                         2;
+  const std::span<const std::uint8_t> cells = reading_->Cells();
+  return {cells[at], cells[at + 1]};
+}
+
+void Playback::PlayTo(std::size_t end) {
+  next_ = end;
+  reading_->ReadTo(end);
 }
 
 void Playback::SetBaud(std::uint32_t baud) {
@@ -61,12 +74,12 @@ bool Playback::Step() {
   if ((paused_ && !skipping_) || Done()) return false;
   const std::size_t before = next_;
   if (skipping_ || !pacer_) {
-    const std::size_t end = std::min(bytes_.size(), next_ + (skipping_ ? kSkipStep : kUnpacedStep));
-    while (next_ < end) interpreter_->PlayByte(bytes_[next_++]);
+    PlayTo(std::min(bytes_.size(), next_ + (skipping_ ? kSkipStep : kUnpacedStep)));
     return true;
   }
   const std::chrono::nanoseconds now = clock_();
-  while (!Done()) {
+  std::size_t end = next_;
+  while (end < bytes_.size()) {
     if (!due_) {
       const std::chrono::nanoseconds asked =
           last_due_ && now - *last_due_ <= kStall ? *last_due_ : now;
@@ -75,8 +88,9 @@ bool Playback::Step() {
     if (*due_ > now) break;
     last_due_ = due_;
     due_.reset();
-    interpreter_->PlayByte(bytes_[next_++]);
+    ++end;
   }
+  if (end != before) PlayTo(end);
   return next_ != before;
 }
 
@@ -87,19 +101,18 @@ void Playback::SkipToEnd() {
   Step();
 }
 
-// The console model's cells, drawn as they are.
+// The picture's cells as they are; its last rows when it is taller than the view, as a terminal
+// that scrolled would show them.
 class PlayView::ScreenView : public TView {
  public:
   ScreenView(const TRect& bounds, const Playback& play) : TView(bounds), play_(play) {}
   void Draw() override {
-    const console::Console& c = play_.Screen();
+    const int top = std::max(0, play_.Rows() - Size.y);
+    const int w = std::min(Size.x, play_.Width());
     TDrawBuffer buf;
     for (int y = 0; y < Size.y; ++y) {
       buf.MoveChar(0, ' ', 0x07, Size.x);
-      if (y < c.Height()) {
-        const int w = std::min(Size.x, c.Width());
-        for (int x = 0; x < w; ++x) buf[x] = c.CellAt(x + 1, y + 1);
-      }
+      for (int x = 0; x < w; ++x) buf[x] = play_.CellAt(x, top + y);
       WriteLine(0, y, Size.x, 1, buf);
     }
   }
@@ -130,9 +143,8 @@ PlayView::PlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::st
                    std::uint32_t baud, bool ice, Playback::Clock clock,
                    std::function<void(bool)> set_ice)
     : ScreenGroup(bounds, ice, std::move(set_ice)),
-      // As quire-play's console: at most 80 columns, as tall as the terminal allows.
-      play_(std::move(bytes), std::min(80, bounds.b.x - bounds.a.x),
-            std::max(1, bounds.b.y - bounds.a.y - 1), baud, std::move(clock)),
+      // The art's 80 columns, as quire-play's terminal and the animations have them.
+      play_(std::move(bytes), kArtColumns, ice, baud, std::move(clock)),
       title_(std::move(title)) {
   Options |= ofSelectable;
   TRect r = GetExtent();

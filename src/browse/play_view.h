@@ -1,7 +1,7 @@
-// Play: a file played as quire-play plays it, byte by byte through the player's interpreter, at
-// the pace of a chosen line speed. The interpreter works on a console model of its own whose
-// sink discards the bytes, and the view draws the model's cells: the framework stays the
-// terminal's one writer. Runs modally until Esc or q.
+// Play: a file played as the animations play it (formats/motion.h: the art reading as a terminal
+// plays it), at the pace of a chosen line speed, so what is seen here is what quire-convert's
+// animations show. The view draws the reading's cells, its last rows when the picture is taller
+// than the view: the framework stays the terminal's one writer. Runs modally until Esc or q.
 #pragma once
 
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "browse/screen_group.h"
-#include "console/console.h"
-#include "player/interpreter.h"
+#include "console/cell.h"
+#include "formats/art_reader.h"
 #include "player/pacer.h"
 
 namespace browse {
@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kBaudRates[] = {300,   1200,  2400,  9600,   1440
 // The part of a file that plays: up to (not including) the first 0x1A byte, as quire-play reads it.
 std::span<const std::uint8_t> PlayedBytes(std::span<const std::uint8_t> file);
 
-// The player without a terminal: bytes in, a console model out, at a pace.
+// The player without a terminal: bytes in, the picture so far out, at a pace.
 class Playback {
  public:
   using Clock = std::function<std::chrono::nanoseconds()>;
@@ -39,7 +39,12 @@ class Playback {
   // schedule starts again then, without a burst.
   static constexpr std::chrono::nanoseconds kStall = std::chrono::milliseconds(250);
 
-  Playback(std::vector<std::uint8_t> bytes, int width, int height, std::uint32_t baud, Clock clock);
+  // The most cells the picture keeps: a piece that draws more rows shows its first ones.
+  static constexpr std::size_t kMostCells = std::size_t{1} << 22;
+
+  // width: the art's columns; ice: attribute bit 7 is a bright background (reverse video
+  // depends on it).
+  Playback(std::vector<std::uint8_t> bytes, int width, bool ice, std::uint32_t baud, Clock clock);
 
   // Plays every byte that is due by now; answers whether any was played.
   bool Step();
@@ -57,21 +62,18 @@ class Playback {
   bool Done() const { return next_ >= bytes_.size(); }
   std::size_t Played() const { return next_; }
   std::size_t Total() const { return bytes_.size(); }
-  const console::Console& Screen() const { return *console_; }
+  // The picture so far: Width() columns, Rows() rows; a cell past them is a blank.
+  int Width() const { return reading_->Width(); }
+  int Rows() const { return static_cast<int>(reading_->Rows()); }
+  console::Cell CellAt(int x, int y) const;
 
  private:
-  class Discard : public console::Sink {
-   public:
-    void Write(std::string_view) override {}
-    bool TrueColour() const override { return false; }
-    bool BellAvailable() const override { return false; }
-  };
+  // Plays up to byte end.
+  void PlayTo(std::size_t end);
 
   std::vector<std::uint8_t> bytes_;
   Clock clock_;
-  Discard sink_;
-  std::unique_ptr<console::Console> console_;
-  std::unique_ptr<player::Interpreter> interpreter_;
+  std::unique_ptr<formats::ArtReading> reading_;
   std::uint32_t baud_;
   std::optional<player::Pacer> pacer_;
   // The booked byte's due time, when the pacer has booked one that is not yet played.

@@ -2,8 +2,10 @@
 // picture and play.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,7 +13,9 @@
 #include "browse/browse_options.h"
 #include "browse/list_model.h"
 #include "console/console.h"
+#include "console/graphics_support.h"
 #include "console/tty_driver.h"
+#include "console/tty_sink.h"
 #include "console/tty_state.h"
 #include "player/play_options.h"
 #include "profile.h"
@@ -47,6 +51,8 @@ int main(int argc, char** argv) {
   console::tty::SetQuietLoss();
   console::Console& console =
       console::StartConsole(0, {profile::kBreakChecking, profile::kBellNeedsDesktop});
+  // Asked once, before the framework reads keys: which images the terminal draws.
+  console::ProgramTerminal().SetGraphics(console::DetectGraphics());
   {
     browse::BrowseApp app(console::StartTerminalDriver, console, model, opened.file, command.baud);
     app.Run();

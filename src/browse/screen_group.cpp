@@ -17,6 +17,7 @@ ScreenGroup::ScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)
 void ScreenGroup::ChooseIce(bool on) {
   ice_ = on;
   if (set_ice_) set_ice_(ice_);
+  IceChosen(on);
   DrawView();  // the footer names the mode
 }
 

@@ -25,6 +25,8 @@ class ScreenGroup : public TGroup {
   virtual bool ModeKey(std::uint16_t key_code) = 0;
   // Sets the iCE choice and tells the terminal.
   void ChooseIce(bool on);
+  // The iCE choice changed (the mode's pictures may have to be drawn again).
+  virtual void IceChosen(bool on) { (void)on; }
 
  private:
   bool ice_;

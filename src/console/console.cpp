@@ -311,6 +311,8 @@ void Console::ConsoleRestoreRect(const Rect& r, const std::vector<Cell>& cells) 
   const bool leave = s.IsWholeWindow(r) && s.alternate;
   std::vector<Cell> shown;
   if (leave) {
+    // No picture drawn on the alternate screen outlives it.
+    s.term.RemoveImages();
     // The main screen comes back as it was; only cells that differ from it are drawn.
     s.enc.Append("\x1b[?1049l");
     s.enc.Forget();

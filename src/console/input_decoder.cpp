@@ -130,6 +130,10 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
           if (cb >= 0) Mouse(cb, x, y, (cb & (3 | 32 | 64)) == 3, out);
         }
         break;
+      case State::kApc:
+      case State::kApcEsc:
+        Apc(b, out);
+        break;
       case State::kUtf8:
         if ((b & 0xC0) != 0x80) {
           Reset();
@@ -153,6 +157,25 @@ void InputDecoder::Timeout(std::vector<InputEvent>& out) {
   if (was == State::kEscape) Key(kbEsc, 0, out);
   if (was == State::kCsi && bare) Key(AltKeyCode('['), kbAltShift, out);
   if (was == State::kSs3 && bare) Key(AltKeyCode('O'), kbAltShift | kbShift, out);
+  if (was == State::kApc && command_length_ == 0) Key(AltKeyCode('_'), kbAltShift, out);
+}
+
+void InputDecoder::Apc(std::uint8_t b, std::vector<InputEvent>& out) {
+  if (state_ == State::kApcEsc) {
+    Reset();
+    if (b != '\\') Escape(b, out);  // no terminator: a new sequence began
+    return;
+  }
+  if (command_length_ == 0 && b != 'G') {  // not kitty's: Alt-_ and then a key
+    Reset();
+    Key(AltKeyCode('_'), kbAltShift, out);
+    return Ground(b, out);
+  }
+  if (b == 0x1B) {
+    state_ = State::kApcEsc;
+    return;
+  }
+  if (++command_length_ > kMaxCommand) Reset();
 }
 
 void InputDecoder::Key(std::uint16_t code, std::uint8_t modifiers, std::vector<InputEvent>& out) {
@@ -201,6 +224,10 @@ void InputDecoder::Escape(std::uint8_t b, std::vector<InputEvent>& out) {
       return;
     case 'O':
       state_ = State::kSs3;
+      return;
+    case '_':
+      state_ = State::kApc;
+      command_length_ = 0;
       return;
     case 0x1B:  // Esc pressed twice
       Key(kbEsc, 0, out);

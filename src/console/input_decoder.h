@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends into input events: keys with PC key codes (as xterm, rxvt and
 // the Linux console encode them, modifiers included), SGR mouse reports and cursor-position
-// answers. Pure: bytes and timeouts go in, events come out; it never reads a descriptor or a
-// clock. Feeding bytes one at a time gives the same events as feeding them all at once.
+// answers. The answers to the start-up's graphics queries that come too late (DA1, XTSMGRAPHICS,
+// CSI t reports, kitty's ESC _ G ... ESC \) are dropped, never taken for keys. Pure: bytes and
+// timeouts go in, events come out; it never reads a descriptor or a clock. Feeding bytes one at a
+// time gives the same events as feeding them all at once.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,8 @@ class InputDecoder {
 
   // Sequences longer than this are dropped, so nothing can grow without end.
   static constexpr std::size_t kMaxSequence = 64;
+  // An application program command longer than this is dropped and what follows read as keys.
+  static constexpr std::size_t kMaxCommand = 4096;
 
  private:
   enum class State : std::uint8_t {
@@ -41,12 +45,15 @@ class InputDecoder {
     kLinuxF,  // after ESC [ [ (the Linux console's F1-F5)
     kX10,     // after ESC [ M: three bytes of a legacy mouse report
     kUtf8,    // inside a UTF-8 character
+    kApc,     // after ESC _: kitty's answer (ESC _ G ... ESC \), or Alt-_
+    kApcEsc,  // an ESC inside it: the string terminator's start
   };
 
   void Ground(std::uint8_t b, std::vector<InputEvent>& out);
   void Escape(std::uint8_t b, std::vector<InputEvent>& out);
   void Csi(std::uint8_t b, std::vector<InputEvent>& out);
   void Ss3(std::uint8_t b, std::vector<InputEvent>& out);
+  void Apc(std::uint8_t b, std::vector<InputEvent>& out);
   void DispatchCsi(char final, std::vector<InputEvent>& out);
   void Mouse(int b, int x, int y, bool release, std::vector<InputEvent>& out);
   void Key(std::uint16_t code, std::uint8_t modifiers, std::vector<InputEvent>& out);
@@ -63,6 +70,7 @@ class InputDecoder {
   int utf8_left_ = 0;
   std::uint8_t held_ = 0;  // mouse buttons held
   int expected_positions_ = 0;
+  std::size_t command_length_ = 0;  // bytes of the application program command so far
 };
 
 }  // namespace console

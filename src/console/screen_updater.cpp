@@ -1,6 +1,8 @@
 #include "console/screen_updater.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace console {
@@ -65,7 +67,8 @@ int ScreenUpdater::MoveGain(const Cell* cells, int k, int& best_start, int& best
   bool in_run = false;
   for (int r = 0; r < height_; ++r) {
     const int src = r + k;
-    if (src >= 0 && src < height_ && RowMatches(cells, r, src)) {
+    // Images stand on pinned rows: the terminal would move their pixels with the cells.
+    if (src >= 0 && src < height_ && !Pinned(r) && !Pinned(src) && RowMatches(cells, r, src)) {
       if (!in_run) start = r, gain = 0, in_run = true;
       if (!same_[static_cast<std::size_t>(r)]) ++gain;
       const int net =
@@ -78,11 +81,21 @@ int ScreenUpdater::MoveGain(const Cell* cells, int k, int& best_start, int& best
   return best_gain;
 }
 
+void ScreenUpdater::ScrollFirst(int top, int bottom, int k) {
+  first_scrolls_.push_back({top, bottom, k});
+}
+
+void ScreenUpdater::RedrawCells(int row, int from, int to) {
+  if (from < to) forced_.push_back({row, from, to});
+}
+
 void ScreenUpdater::EmitScroll(int start, int end, int k) {
   // Rows start..end show what rows start + k .. end + k show now.
+  EmitBand(k > 0 ? start : start + k, k > 0 ? end + k : end, k);
+}
+
+void ScreenUpdater::EmitBand(int top, int bottom, int k) {
   const int w = width_;
-  const int top = k > 0 ? start : start + k;
-  const int bottom = k > 0 ? end + k : end;
   const int n = k > 0 ? k : -k;
   // The rows that scroll in are blanks in the current background: make it a known one.
   if (enc_.Attr() < 0) enc_.SetRendition(kBlank.attr, kAllFields);
@@ -136,9 +149,16 @@ bool ScreenUpdater::Scroll(const Cell* cells, int changed) {
 void ScreenUpdater::DrawCells(const Cell* row, int r, int from, int to, bool only_changed) {
   const Cell* shown =
       shown_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width_);
+  RowDamage& drawn = drawn_[static_cast<std::size_t>(r)];
   for (int c = from; c <= to; ++c) {
     if (only_changed && enc_.SameLook(row[c], shown[c])) continue;
     enc_.Draw(c + 1, r + 1, row[c], c == width_ - 1);
+    if (drawn.from >= drawn.to) {
+      drawn = {c, c + 1};
+    } else {
+      drawn.from = std::min(drawn.from, c);
+      drawn.to = std::max(drawn.to, c + 1);
+    }
   }
 }
 
@@ -156,25 +176,31 @@ void ScreenUpdater::DrawRow(const Cell* row, int r) {
   std::string& out = enc_.Out();
   const std::size_t base = out.size();
   const Encoder::Known before = enc_.Save();
+  RowDamage& drawn = drawn_[static_cast<std::size_t>(r)];
+  const RowDamage drawn_before = drawn;
   DrawCells(row, r, first, last, true);
   if (runs == 1 && first == 0) return;
   // Jumps over short gaps may cost more than the gap's cells: try the row drawn through, from
   // the first changed cell and from the row's start, and keep the shortest.
   scratch_.assign(out, base, std::string::npos);
   Encoder::Known best = enc_.Save();
+  RowDamage best_drawn = drawn;
   for (const int from : {first, 0}) {
     if (from == first && runs == 1) continue;
     out.resize(base);
     enc_.Restore(before);
+    drawn = drawn_before;
     DrawCells(row, r, from, last, false);
     if (out.size() - base < scratch_.size()) {
       scratch_.assign(out, base, std::string::npos);
       best = enc_.Save();
+      best_drawn = drawn;
     }
   }
   out.resize(base);
   out += scratch_;
   enc_.Restore(best);
+  drawn = best_drawn;
 }
 
 const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width, int height,
@@ -186,14 +212,20 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
   const std::size_t h = static_cast<std::size_t>(height);
   // Rows the damage says did not change equal what the terminal shows, unless it shows
   // something else than the last update (after an invalidation or a resize).
-  const bool damage =
+  bool damage =
       damage_known_ && damage_.size() == h && valid_ && width == width_ && height == height_;
   damage_known_ = false;
+  cleared_ = false;
+  const std::vector<Band> first = std::exchange(first_scrolls_, {});
+  const std::vector<std::array<int, 3>> forced = std::exchange(forced_, {});
   if (cells.size() < w * h) {
     hint_n_ = 0;
+    pinned_.clear();
     return enc_.Out();
   }
+  drawn_.assign(h, RowDamage{});
   if (!valid_ || width != width_ || height != height_) {
+    cleared_ = true;
     width_ = width;
     height_ = height;
     shown_.assign(w * h, kBlank);
@@ -202,6 +234,28 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
     enc_.SetRendition(kBlank.attr, kAllFields);
     enc_.Append("\x1b[2J");
     valid_ = true;
+  } else {
+    for (const Band& b : first) {
+      const int top = std::max(b.top, 0), bottom = std::min(b.bottom, height - 1);
+      if (b.k == 0 || top >= bottom || std::abs(b.k) > bottom - top) continue;
+      // The rows that come in are blanks in the rendition of then: make it the new rows' own
+      // where they begin with a blank (a picture's ground), so they need no drawing.
+      const int first_new = b.k > 0 ? bottom + 1 - b.k : top;
+      const Cell& in = cells[static_cast<std::size_t>(first_new) * w];
+      if (Encoder::IsBlankGlyph(in.ch)) enc_.SetRendition(in.attr, kAllFields);
+      EmitBand(top, bottom, b.k);
+      damage = false;  // the record moved under what the damage says
+    }
+    for (const auto& [r, from, to] : forced) {
+      if (r < 0 || r >= height) continue;
+      const int lo = std::max(from, 0), hi = std::min(to, width);
+      if (lo >= hi) continue;
+      const Cell* row = cells.data() + static_cast<std::size_t>(r) * w;
+      Cell* shown = shown_.data() + static_cast<std::size_t>(r) * w;
+      DrawCells(row, r, lo, hi - 1, false);
+      std::copy(row + lo, row + hi, shown + lo);
+      shown_hash_[static_cast<std::size_t>(r)] = HashRow(shown, width);
+    }
   }
   new_hash_.resize(h);
   same_.resize(h);
@@ -219,6 +273,7 @@ const std::string& ScreenUpdater::Update(std::span<const Cell> cells, int width,
   }
   const bool scrolled = scrolling_ && Scroll(cells.data(), changed);
   hint_n_ = 0;
+  pinned_.clear();
   for (std::size_t r = 0; r < h; ++r) {
     // Unless rows moved, a row found equal above still is.
     if (!scrolled && same_[r]) continue;

@@ -7,9 +7,11 @@
 // draws through too.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cell.h"
@@ -53,6 +55,23 @@ class ScreenUpdater {
   // terminal's screen is not known, every row is compared.
   void RowsChanged(std::span<const RowDamage> rows);
 
+  // Rows the next update must not move by a scroll of its own choosing (images stand there;
+  // one entry a row). Kept for the next update only.
+  void PinRows(std::vector<std::uint8_t> rows) { pinned_ = std::move(rows); }
+  // Scrolls rows top..bottom (0-based) by k, up for a positive k, before the next update
+  // compares: whoever drew pictures over them moved them so.
+  void ScrollFirst(int top, int bottom, int k);
+  // Draws cells [from, to) of a row at the next update whatever the record says it shows (an
+  // image over them went away).
+  void RedrawCells(int row, int from, int to);
+  // Whether an update of this size starts by clearing the screen.
+  bool WillClear(int width, int height) const {
+    return !valid_ || width != width_ || height != height_;
+  }
+  // What the last update drew into each row (columns), and whether it cleared the screen first.
+  const std::vector<RowDamage>& Drawn() const { return drawn_; }
+  bool Cleared() const { return cleared_; }
+
   // The bytes that make the terminal show cells (width x height, row after row) with the cursor
   // hidden or at the 0-based (cursor_x, cursor_y). Valid until the next call.
   const std::string& Update(std::span<const Cell> cells, int width, int height, bool cursor_visible,
@@ -66,7 +85,13 @@ class ScreenUpdater {
   // of the block does not match.
   int MoveGain(const Cell* cells, int k, int& start, int& end) const;
   bool RowMatches(const Cell* cells, int row, int shown_row) const;
-  void EmitScroll(int top, int bottom, int k);
+  void EmitScroll(int start, int end, int k);
+  // Rows top..bottom (0-based) scrolled by k, up for a positive k.
+  void EmitBand(int top, int bottom, int k);
+  bool Pinned(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < pinned_.size() &&
+           pinned_[static_cast<std::size_t>(row)];
+  }
   // Sends one row that differs from what the terminal shows.
   void DrawRow(const Cell* row, int r);
   void DrawCells(const Cell* row, int r, int from, int to, bool only_changed);
@@ -86,6 +111,14 @@ class ScreenUpdater {
   int hint_n_ = 0;
   std::vector<RowDamage> damage_;
   bool damage_known_ = false;
+  std::vector<std::uint8_t> pinned_;
+  struct Band {
+    int top, bottom, k;
+  };
+  std::vector<Band> first_scrolls_;
+  std::vector<std::array<int, 3>> forced_;  // row, from, to
+  std::vector<RowDamage> drawn_;
+  bool cleared_ = false;
 };
 
 }  // namespace console

@@ -1,5 +1,8 @@
 #include "console/terminal.h"
 
+#include <algorithm>
+#include <string>
+
 #include "console/tty_state.h"
 
 namespace console {
@@ -32,10 +35,20 @@ void Terminal::PendingCursor(int col, int row) {
   if (program_) tty::SetPendingCursor(col, row);
 }
 
+void Terminal::RemoveImages() {
+  if (!images_.MayShow()) return;
+  enc_.Append(images_.Caps().protocol == ImageProtocol::kKitty ? "\x1b_Ga=d,d=A,q=2\x1b\\"
+                                                               : "\x1b[2J");
+  Invalidate();
+  images_.SetPlacements({});
+  images_.Forgotten();
+  if (program_) tty::SetImagesShown(tty::ImagesShown::kNone);
+}
+
 void Terminal::Sync() {
   if (!program_ || !tty::TakeRegained()) return;
   enc_.Forget();
-  updater_.Invalidate();
+  Invalidate();
   regained_ = true;
 }
 
@@ -50,7 +63,27 @@ void Terminal::Show(std::span<const Cell> cells, int width, int height, bool cur
                     int y) {
   Sync();
   Flush();
+  std::string pre;
+  images_.Before(updater_, width, height, pre);
   updater_.Update(cells, width, height, cursor_visible, x, y);
+  images_.After(updater_, enc_);
+  std::string& out = enc_.Out();
+  if (images_.StripsDrawn() > 0 && cursor_visible && width > 0 && height > 0)
+    enc_.MoveTo(std::clamp(x, 0, width - 1) + 1, std::clamp(y, 0, height - 1) + 1);
+  if (!pre.empty()) out.insert(0, pre);
+  // A frame with pictures is shown whole where the terminal can hold its drawing back (mode
+  // 2026); the others ignore the mode, and a terminal without images never sees it.
+  if (ImagesUsable(images_.Caps()) && !out.empty()) {
+    out.insert(0, "\x1b[?2026h");
+    out += "\x1b[?2026l";
+  }
+  if (program_) {
+    const bool showing = images_.Showing();
+    tty::SetImagesShown(!showing ? tty::ImagesShown::kNone
+                        : images_.Caps().protocol == ImageProtocol::kKitty
+                            ? tty::ImagesShown::kKitty
+                            : tty::ImagesShown::kInCells);
+  }
   Flush();
 }
 

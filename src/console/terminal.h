@@ -6,9 +6,12 @@
 
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/cell.h"
 #include "console/encoder.h"
+#include "console/image_layer.h"
 #include "console/screen_updater.h"
 
 namespace console {
@@ -67,7 +70,22 @@ class Terminal {
   // What of each row of the next screen changed (one entry a row): the rest is not compared.
   void RowsChanged(std::span<const RowDamage> rows) { updater_.RowsChanged(rows); }
   // Forgets what the screen shows: the next Show draws it all.
-  void Invalidate() { updater_.Invalidate(); }
+  void Invalidate() {
+    updater_.Invalidate();
+    images_.Invalidate();
+  }
+  // What the terminal can draw besides cells, as its detection found it.
+  void SetGraphics(const GraphicsSupport& graphics) { images_.SetGraphics(graphics); }
+  const GraphicsSupport& GraphicsCaps() const { return images_.Caps(); }
+  // The images of the next Show, over its cells; none: the cells alone. Whatever was drawn
+  // before and is not asked for again is removed by that Show.
+  void SetImages(std::vector<ImagePlacement> placements) {
+    images_.SetPlacements(std::move(placements));
+  }
+  const ImageLayer& Images() const { return images_; }
+  // Adds to the bytes under way what removes every image the screen may show (kitty's deleted,
+  // the others cleared with the screen), and forgets the screen.
+  void RemoveImages();
   // iCE colours for what is drawn from now on.
   void SetIce(bool on) { updater_.SetIce(on); }
 
@@ -79,6 +97,7 @@ class Terminal {
   bool program_;
   Encoder enc_;
   ScreenUpdater updater_;
+  ImageLayer images_;
   int pending_col_ = 0, pending_row_ = 0;
   bool regained_ = false;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/image_layer.h"
 #include "console/input_event.h"
 #include "console/screen_updater.h"
 
@@ -43,6 +44,15 @@ class TerminalDriver {
   // Forgets what the terminal shows, so the next Show sends every cell (after a resume, or when
   // something else may have drawn on the terminal).
   virtual void Invalidate() = 0;
+
+  // What the terminal can draw besides cells; a driver without images says none.
+  virtual const GraphicsSupport& GraphicsCaps() const {
+    static const GraphicsSupport none;
+    return none;
+  }
+  // The images the next Show draws over its cells (none: the cells alone); what was drawn before
+  // and is not asked for again goes.
+  virtual void SetImages(std::vector<ImagePlacement> placements) { (void)placements; }
 
   // iCE colours for what Show draws from now on: attribute bit 7 as the bright half of the
   // background instead of blink. A driver without the choice keeps blink.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "console/input_decoder.h"
@@ -35,6 +36,10 @@ class TtyDriver final : public TerminalDriver {
             int cursor_y) override;
   void Invalidate() override { term_.Invalidate(); }
   void SetIce(bool on) override { term_.SetIce(on); }
+  const GraphicsSupport& GraphicsCaps() const override { return term_.GraphicsCaps(); }
+  void SetImages(std::vector<ImagePlacement> placements) override {
+    term_.SetImages(std::move(placements));
+  }
   void RowsMoved(int n) override { term_.RowsMoved(n); }
   void RowsChanged(std::span<const RowDamage> rows) override { term_.RowsChanged(rows); }
   std::uint32_t NowMs() const override;

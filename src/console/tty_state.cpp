@@ -26,6 +26,7 @@ std::atomic<int> input_mode{static_cast<int>(InputMode::kAsFound)};
 std::atomic<bool> autowrap_off{false}, program_cursor_hidden{false}, driver_cursor_hidden{false},
     mouse_on{false}, alternate_on{false}, query_unanswered{false}, show_cursor_at_end{false};
 std::atomic<int> pending_col{0}, pending_row{0};
+std::atomic<int> images_shown{static_cast<int>(ImagesShown::kNone)};
 std::atomic<bool> regained{false};
 std::atomic<unsigned> resume_queries{0};
 std::atomic<int> wake_fd{-1};
@@ -257,6 +258,8 @@ void SetMouseReporting(bool on) {
 }
 void SetAlternateScreen(bool on) {
   alternate_on.store(on);
+  // The program draws pictures only on its own screen, which has gone with them.
+  if (!on) images_shown.store(static_cast<int>(ImagesShown::kNone));
 }
 void SetPendingCursor(int col, int row) {
   pending_col.store(col);
@@ -369,6 +372,17 @@ void HandBack(bool for_stop) {
   // A stop already handed it back, and since then it has not been ours.
   if (fd < 0 || (!for_stop && suspended.load())) return;
   Bytes b;
+  // No picture outlives the program's screen: kitty keeps images a screen no longer shows.
+  switch (static_cast<ImagesShown>(images_shown.load())) {
+    case ImagesShown::kKitty:
+      b.Put("\x1b_Ga=d,d=A,q=2\x1b\\");
+      break;
+    case ImagesShown::kInCells:
+      if (alternate_on.load()) b.Put("\x1b[2J");
+      break;
+    case ImagesShown::kNone:
+      break;
+  }
   if (alternate_on.load()) {
     b.Put("\x1b[?1049l");  // the terminal puts the main screen's cursor back too
   } else if (const int col = pending_col.load(), row = pending_row.load(); col > 0 && row > 0) {
@@ -386,6 +400,10 @@ void HandBack(bool for_stop) {
   WriteAll(fd, b.buf, b.n);
   DrainLateAnswer();
   if (interactive) tcsetattr(fd, TCSANOW, &found_modes);
+}
+
+void SetImagesShown(ImagesShown shown) {
+  images_shown.store(static_cast<int>(shown));
 }
 
 void TakeBack() {

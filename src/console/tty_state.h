@@ -46,6 +46,10 @@ void SetDriverCursorHidden(bool hidden);   // shown again at every hand-back
 void SetShowCursorAtEnd();                 // the program's hidden cursor is shown at the end too
 void SetMouseReporting(bool on);
 void SetAlternateScreen(bool on);
+// Pictures the program drew on the alternate screen: the hand-back removes them before it leaves
+// (kitty's are deleted, the others cleared with the screen's cells).
+enum class ImagesShown { kNone, kInCells, kKitty };
+void SetImagesShown(ImagesShown shown);
 // Where the cursor belongs should the terminal be handed back now (0, 0: where it stands).
 void SetPendingCursor(int col, int row);
 // The start-up cursor query went unanswered: a late answer is dropped before the hand-back.

@@ -9,14 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "formats/animation_writer.h"
 #include "formats/html_writer.h"
+#include "formats/iterm_writer.h"
 #include "formats/json_writer.h"
+#include "formats/kitty_writer.h"
 #include "formats/load.h"
 #include "formats/png_writer.h"
 #include "formats/sauce_info.h"
+#include "formats/sixel_writer.h"
+#include "formats/terminal_picture.h"
 #include "formats/utf8_writer.h"
 
 namespace convert {
@@ -74,6 +80,55 @@ bool PngBytes(const formats::Canvas& canvas, const formats::Font* font,
   return ok && closed;
 }
 
+// The animation writers' rows, by target.
+const formats::AnimationWriter* AnimationWriterFor(Target target) {
+  static constexpr struct {
+    Target target;
+    const formats::AnimationWriter* writer;
+  } kWriters[] = {
+      {Target::kGif, &formats::kGifWriter},
+      {Target::kApng, &formats::kApngWriter},
+      {Target::kWebp, &formats::kWebpWriter},
+      {Target::kCast, &formats::kCastWriter},
+  };
+  for (const auto& row : kWriters)
+    if (row.target == target) return row.writer;
+  return nullptr;
+}
+
+// The file played into an animation: ANSI art and text play byte by byte, the other formats are
+// stills (their picture, blinking where it blinks).
+bool ConvertMotion(const formats::Loaded& loaded, std::span<const std::uint8_t> bytes,
+                   const ConvertOptions& options, const formats::Font* font, std::FILE* out,
+                   std::string& error, std::string& note) {
+  const formats::AnimationWriter* writer = AnimationWriterFor(options.to);
+  formats::MotionOptions motion_options;
+  motion_options.baud = options.baud;
+  motion_options.fps = options.fps;
+  motion_options.max_frames = options.max_frames;
+  // A cast's terminal blinks by itself.
+  motion_options.blink = options.blink && options.to != Target::kCast;
+  formats::AnimationSettings settings;
+  settings.replacement = font;
+  settings.loop = options.loop;
+  settings.colours = options.colours_given ? options.colours : formats::ColourDepth::kTrueColour;
+  settings.baud = options.baud;
+  const bool plays =
+      loaded.kind == formats::ArtKind::kAnsi || loaded.kind == formats::ArtKind::kText;
+  std::optional<formats::Motion> motion;
+  if (plays) {
+    motion.emplace(loaded.canvas, bytes.first(formats::ReadSauce(bytes).content_size),
+                   motion_options);
+  } else {
+    formats::Canvas still = loaded.canvas;
+    if (still.drawn_rows >= 0) still.Resize(still.width, std::max(still.drawn_rows, 1));
+    motion.emplace(still, motion_options);
+  }
+  const bool ok = writer->write(*motion, settings, out, error);
+  if (!motion->Note().empty()) note += (note.empty() ? "" : "; ") + motion->Note();
+  return ok;
+}
+
 }  // namespace
 
 bool ConvertFile(const std::string& name, const ConvertOptions& options, const formats::Font* font,
@@ -83,15 +138,22 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
   formats::LoadOptions load;
   load.width = options.width;
   load.ice = options.ice;
+  // An animation's frames hold fewer cells than a picture: the rows past them are not read.
+  if (Animates(options.to))
+    load.max_cells = std::min(load.max_cells, formats::MotionOptions{}.max_cells);
   formats::Loaded loaded = formats::LoadArt(name, bytes, load);
   if (!loaded.error.empty()) return error = loaded.error, false;
+  note = loaded.canvas.note;
+  if (Animates(options.to)) return ConvertMotion(loaded, bytes, options, font, out, error, note);
   bytes = {};
   formats::Canvas& canvas = loaded.canvas;
   note = canvas.note;
   // An image or a page ends with the art's last drawn row, not with the room the picture keeps
   // for its cursor (text drops every blank row at the end anyway). An empty picture keeps one.
-  if ((options.to == Target::kPng || options.to == Target::kHtml) && canvas.drawn_rows >= 0)
-    canvas.Resize(canvas.width, std::max(canvas.drawn_rows, 1));
+  const bool image = options.to == Target::kPng || options.to == Target::kHtml ||
+                     options.to == Target::kSixel || options.to == Target::kKitty ||
+                     options.to == Target::kIterm;
+  if (image && canvas.drawn_rows >= 0) canvas.Resize(canvas.width, std::max(canvas.drawn_rows, 1));
   switch (options.to) {
     case Target::kUtf8:
       return WriteAll(formats::Utf8Text(canvas, options.colours), out, error);
@@ -109,6 +171,33 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
       if (!formats::WriteCanvasJson(canvas, out))
         return error = std::string("cannot write: ") + std::strerror(errno), false;
       return true;
+    case Target::kSixel: {
+      const formats::SixelOptions sixel{options.colour_registers};
+      return formats::WriteTerminalPicture(
+          canvas, font, options.image_limits,
+          [&](const formats::WindowPixels& p, const formats::ImageTile& t) {
+            return formats::SixelImage(p, t, sixel);
+          },
+          out, error);
+    }
+    case Target::kKitty:
+      return formats::WriteTerminalPicture(
+          canvas, font, options.image_limits,
+          [&](const formats::WindowPixels& p, const formats::ImageTile& t) {
+            const std::string image = formats::KittyImage(p, t, {.keep_cursor = true});
+            return options.tmux_passthrough ? formats::TmuxPassthrough(image) : image;
+          },
+          out, error);
+    case Target::kIterm:
+      return formats::WriteTerminalPicture(canvas, font, options.image_limits, formats::ItermImage,
+                                           out, error);
+    case Target::kAuto:
+      break;  // decided before any conversion
+    case Target::kGif:
+    case Target::kApng:
+    case Target::kWebp:
+    case Target::kCast:
+      break;  // played above
   }
   return false;
 }

@@ -2,21 +2,60 @@
 
 #include "support/command_line.h"
 
+#include "formats/motion.h"
+
 namespace convert {
 namespace {
 
-enum : int { kOptTo, kOptColours, kOptIce, kOptNoIce, kOptWidth, kOptOutput, kOptJobs, kOptInfo };
+enum : int {
+  kOptTo,
+  kOptColours,
+  kOptIce,
+  kOptNoIce,
+  kOptWidth,
+  kOptOutput,
+  kOptJobs,
+  kOptInfo,
+  kOptBaud,
+  kOptFps,
+  kOptLoop,
+  kOptNoBlink,
+  kOptMaxFrames,
+};
 
 constexpr command_line::Option kOptions[] = {
-    {"to", 0, true, kOptTo},           {"colours", 0, true, kOptColours},
-    {"colors", 0, true, kOptColours},  {"ice", 0, false, kOptIce},
-    {"no-ice", 0, false, kOptNoIce},   {"width", 0, true, kOptWidth},
-    {"output", 'o', true, kOptOutput}, {"jobs", 'j', true, kOptJobs},
+    {"to", 0, true, kOptTo},
+    {"colours", 0, true, kOptColours},
+    {"colors", 0, true, kOptColours},
+    {"ice", 0, false, kOptIce},
+    {"no-ice", 0, false, kOptNoIce},
+    {"width", 0, true, kOptWidth},
+    {"output", 'o', true, kOptOutput},
+    {"jobs", 'j', true, kOptJobs},
     {"info", 0, false, kOptInfo},
+    {"baud", 0, true, kOptBaud},
+    {"fps", 0, true, kOptFps},
+    {"loop", 0, true, kOptLoop},
+    {"no-blink", 0, false, kOptNoBlink},
+    {"max-frames", 0, true, kOptMaxFrames},
 };
 
 constexpr int kMaxWidth = 4096;
 constexpr int kMaxJobs = 1024;
+constexpr std::uint64_t kMaxBaud = 10'000'000;
+constexpr int kMaxLoop = 65535;
+constexpr std::uint64_t kMaxFrames = 10'000'000;
+
+// The option's value as a whole number from low to high, or the message for it.
+template <typename T>
+std::string TakeNumber(std::string_view what, std::string_view text, std::uint64_t low,
+                       std::uint64_t high, T& number) {
+  std::uint64_t value = 0;
+  if (!command_line::WholeNumber(text, low, high, value))
+    return command_line::BadValue(what, text, command_line::WholeNumberRange(low, high));
+  number = static_cast<T>(value);
+  return "";
+}
 
 // The option's value as a count from 1 to max, or the message for it.
 std::string TakeCount(std::string_view what, std::string_view text, int max, int& count) {
@@ -40,8 +79,26 @@ std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
         o.to = Target::kPng;
       else if (value == "json")
         o.to = Target::kJson;
+      else if (value == "sixel")
+        o.to = Target::kSixel;
+      else if (value == "kitty")
+        o.to = Target::kKitty;
+      else if (value == "iterm" || value == "iterm2")
+        o.to = Target::kIterm;
+      else if (value == "auto")
+        o.to = Target::kAuto;
+      else if (value == "gif")
+        o.to = Target::kGif;
+      else if (value == "apng")
+        o.to = Target::kApng;
+      else if (value == "webp")
+        o.to = Target::kWebp;
+      else if (value == "cast" || value == "asciicast")
+        o.to = Target::kCast;
       else
-        return command_line::UnknownChoice("format", value, "utf8, txt, html, png or json");
+        return command_line::UnknownChoice(
+            "format", value,
+            "utf8, txt, html, png, json, sixel, kitty, iterm, auto, gif, apng, webp or cast");
       return "";
     case kOptColours:
       if (value == "16")
@@ -71,6 +128,17 @@ std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
     case kOptInfo:
       o.info = true;
       return "";
+    case kOptBaud:
+      return TakeNumber("baud rate", value, 0, kMaxBaud, o.baud);
+    case kOptFps:
+      return TakeNumber("frame rate", value, 1, formats::kMostFps, o.fps);
+    case kOptLoop:
+      return TakeNumber("loop count", value, 0, kMaxLoop, o.loop);
+    case kOptNoBlink:
+      o.blink = false;
+      return "";
+    case kOptMaxFrames:
+      return TakeNumber("frame count", value, 1, kMaxFrames, o.max_frames);
   }
   return "";
 }
@@ -96,8 +164,34 @@ std::string_view Extension(Target target) {
       return "png";
     case Target::kJson:
       return "json";
+    case Target::kSixel:
+      return "six";
+    case Target::kKitty:
+      return "kitty";
+    case Target::kIterm:
+      return "iterm";
+    case Target::kAuto:
+      return "auto";
+    case Target::kGif:
+      return "gif";
+    case Target::kApng:
+      return "apng";
+    case Target::kWebp:
+      return "webp";
+    case Target::kCast:
+      return "cast";
   }
   return "";
+}
+
+bool Animates(Target target) {
+  return target == Target::kGif || target == Target::kApng || target == Target::kWebp ||
+         target == Target::kCast;
+}
+
+bool IsImage(Target target) {
+  return target == Target::kPng || target == Target::kGif || target == Target::kApng ||
+         target == Target::kWebp;
 }
 
 ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
@@ -121,9 +215,13 @@ ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {
 std::string_view ConvertHelp() {
   return "usage: quire-convert [OPTION]... FILE...\n"
          "Converts ANSI art (and BIN, XBin, PCBoard and plain text) to UTF-8 text with colours,\n"
-         "plain text, an HTML page, a PNG image or the picture's JSON dump.\n"
+         "plain text, HTML, a PNG image, the picture's JSON dump or a terminal image, or plays\n"
+         "it into an animation (GIF, APNG, WebP or an asciinema cast).\n"
          "\n"
-         "  --to FORMAT       utf8 (the default), txt, html, png or json\n"
+         "  --to FORMAT       utf8 (the default), txt, html, png, json, or an image for a\n"
+         "                    terminal: sixel, kitty, iterm (iTerm2), or auto: what the\n"
+         "                    terminal on standard output shows, else utf8; or an animation:\n"
+         "                    gif, apng, webp or cast\n"
          "  --colours DEPTH   16, 256 or 24bit colours for utf8 (default: 24bit when COLORTERM\n"
          "                    is truecolor or 24bit, else 16)\n"
          "  --ice, --no-ice   bit 7 is a bright background / blink, whatever SAUCE says\n"
@@ -131,6 +229,12 @@ std::string_view ConvertHelp() {
          "  -o, --output OUT  the output file; with several files, a directory for NAME.EXT\n"
          "  -j, --jobs N      convert N files at once (default: one per core)\n"
          "  --info            print each file's SAUCE fields instead of converting\n"
+         "  --baud N          animations: play at N baud (default 28800; 0: a frame a screenful)\n"
+         "  --fps F           animations: F frames a second at most (1-50, default 10)\n"
+         "  --loop N          animations: play N times (default 0: for ever)\n"
+         "  --no-blink        animations: blinking cells stay lit\n"
+         "  --max-frames N    animations: at most N frames, the last the finished picture\n"
+         "                    (default 100000)\n"
          "  -h, --help        show this help and end\n"
          "  --version         show the version and end\n"
          "\n"

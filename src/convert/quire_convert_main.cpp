@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/graphics_support.h"
 #include "convert/convert_job.h"
 #include "convert/convert_options.h"
 #include "convert/output_file.h"
@@ -85,8 +86,8 @@ convert::TaskOutcome RunTask(const Task& task, const convert::ConvertOptions& op
   convert::OutputFile output;
   std::FILE* out = output.Open(task.output, outcome.error);
   if (out == nullptr) return {false, outcome.error};
-  if (options.to == convert::Target::kPng && ::isatty(::fileno(out)) == 1)
-    return {false, "will not write a PNG image to a terminal"};
+  if (convert::IsImage(options.to) && ::isatty(::fileno(out)) == 1)
+    return {false, "will not write an image to a terminal"};
   outcome.ok = convert::ConvertFile(task.file, options, font, out, outcome.error, outcome.note);
   if (outcome.ok)
     outcome.ok = output.Commit(outcome.error);
@@ -112,6 +113,48 @@ int RunInfo(const convert::ConvertOptions& options) {
   return status;
 }
 
+bool ChoosesTerminalImage(convert::Target to) {
+  return to == convert::Target::kSixel || to == convert::Target::kKitty ||
+         to == convert::Target::kIterm || to == convert::Target::kAuto;
+}
+
+// The terminal on standard output says which images it shows, how large and its cell size; a
+// file or a pipe there leaves the environment to say, and the largest images most terminals
+// take. auto becomes the terminal's image, else UTF-8 text.
+void TuneForTheTerminal(convert::ConvertOptions& options) {
+  const console::GraphicsSupport g = console::DetectGraphicsOn(STDOUT_FILENO);
+  if (options.to == convert::Target::kAuto) {
+    switch (g.protocol) {
+      case console::ImageProtocol::kKitty:
+        options.to = convert::Target::kKitty;
+        break;
+      case console::ImageProtocol::kIterm:
+        options.to = convert::Target::kIterm;
+        break;
+      case console::ImageProtocol::kSixel:
+        options.to = convert::Target::kSixel;
+        break;
+      case console::ImageProtocol::kNone:
+        options.to = convert::Target::kUtf8;
+        return;
+    }
+  }
+  // xterm's default largest sixel image; kitty takes at most 10000 pixels a side.
+  const bool sixel = options.to == convert::Target::kSixel;
+  options.image_limits.max_width = sixel ? 1000 : 10000;
+  options.image_limits.max_height = sixel ? 1000 : 10000;
+  if (sixel && g.sixel_max_width > 0) {
+    options.image_limits.max_width = g.sixel_max_width;
+    options.image_limits.max_height = g.sixel_max_height;
+  }
+  if (g.colour_registers > 0) options.colour_registers = g.colour_registers;
+  if (g.CellKnown()) {
+    options.image_limits.align_x = g.cell_width;
+    options.image_limits.align_y = g.cell_height;
+  }
+  options.tmux_passthrough = g.tmux_passthrough && options.to == convert::Target::kKitty;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +171,8 @@ int main(int argc, char** argv) {
                                                          : formats::ColourDepth::k16;
   }
 
+  if (ChoosesTerminalImage(options.to)) TuneForTheTerminal(options);
+
   // Where each file goes.
   const bool to_standard_output =
       options.out.empty() ||
@@ -135,9 +180,9 @@ int main(int argc, char** argv) {
   if (options.files.size() > 1 && to_standard_output)
     command_line::ExitWithUsageError(kProgram, "several files need '-o DIR' for what they become");
   const bool to_dir = options.files.size() > 1 || (!to_standard_output && IsDirectory(options.out));
-  if (to_standard_output && options.to == convert::Target::kPng && ::isatty(STDOUT_FILENO) == 1)
+  if (to_standard_output && convert::IsImage(options.to) && ::isatty(STDOUT_FILENO) == 1)
     command_line::ExitWithUsageError(
-        kProgram, "will not write a PNG image to a terminal: name a file with '-o'");
+        kProgram, "will not write an image to a terminal: name a file with '-o'");
 
   std::vector<Task> tasks;
   std::set<std::string> outputs;
@@ -177,7 +222,8 @@ int main(int argc, char** argv) {
   // QUIRE_FONT's console fonts draw in place of the built-in ones; a page carries the picture's
   // image.
   std::optional<formats::Font> font;
-  if (options.to == convert::Target::kPng || options.to == convert::Target::kHtml) {
+  if (convert::IsImage(options.to) || options.to == convert::Target::kHtml ||
+      ChoosesTerminalImage(options.to)) {
     std::string error;
     font = formats::ReplacementFont(error);
     if (!error.empty()) {

@@ -107,13 +107,13 @@ std::uint32_t Xterm256(std::int64_t n) {
 
 class ArtReader {
  public:
-  ArtReader(const ArtReadOptions& options, Canvas& canvas)
-      : canvas_(canvas),
+  ArtReader(std::span<const std::uint8_t> bytes, const ArtReadOptions& options)
+      : bytes_(bytes),
         width_(std::max(options.width, 1)),
         max_rows_(std::max<std::size_t>(options.max_cells / static_cast<std::size_t>(width_), 1)),
-        ice_(options.ice) {}
-
-  bool Read(std::span<const std::uint8_t> bytes) {
+        ice_(options.ice),
+        controls_(kControlBytes) {
+    if (options.form_feed_clears) controls_['\f'] = true;
     const std::size_t n = bytes.size();
     // Room for a row a line feed at the start, which most art needs, instead of growing into it.
     std::size_t lines = 1;
@@ -123,16 +123,27 @@ class ArtReader {
          ++p)
       ++lines;
     cells_.reserve(std::min(lines, max_rows_) * static_cast<std::size_t>(width_) * 2);
-    for (std::size_t i = 0; i < n;) {
+  }
+
+  bool Read(Canvas& canvas) {
+    ReadTo(bytes_.size());
+    Finish(canvas);
+    return !cut_;
+  }
+
+  void ReadTo(std::size_t until) {
+    const std::span<const std::uint8_t> bytes = bytes_;
+    const std::size_t n = std::min(until, bytes.size());
+    while (pos_ < n) {
       // The wrap after a row's last column waits for the next byte, whatever it is.
       if (x_ == width_) {
         x_ = 0;
         ++y_;
       }
-      const std::uint8_t ch = bytes[i];
+      const std::uint8_t ch = bytes[pos_];
       switch (ch) {
         case kEndOfFile:
-          i = n;
+          pos_ = bytes.size();
           continue;
         case '\n':
           x_ = 0;
@@ -143,32 +154,60 @@ class ArtReader {
         case '\t':
           x_ += 8;
           break;
-        case kEsc:
-          i = Sequence(bytes, i);
+        case '\f':  // a glyph unless a terminal plays the file
+          if (!controls_['\f']) {
+            PutRun(bytes.data() + pos_, 1);
+            break;
+          }
+          Clear();
+          break;
+        case kEsc: {
+          const std::size_t end = Sequence(bytes, pos_, n);
+          if (end == 0) return;  // ends past until: it waits
+          pos_ = end;
           continue;
+        }
         default: {
           // A run of glyphs, written a row's stretch at a time.
-          std::size_t end = i + 1;
-          while (end < n && !kControlBytes[bytes[end]]) ++end;
-          PutRun(bytes.data() + i, end - i);
-          i = end;
+          std::size_t end = pos_ + 1;
+          while (end < n && !controls_[bytes[end]]) ++end;
+          PutRun(bytes.data() + pos_, end - pos_);
+          pos_ = end;
           continue;
         }
       }
-      ++i;
+      ++pos_;
     }
-    Finish();
-    return !cut_;
   }
 
+  std::size_t Position() const { return pos_; }
+  bool Done() const { return pos_ >= bytes_.size(); }
+  int Width() const { return width_; }
+  std::size_t Rows() const { return rows_; }
+  std::span<const std::uint8_t> Cells() const { return {cells_.data(), rows_ * RowBytes()}; }
+  std::span<const std::uint32_t> Rgb() const {
+    if (rgb_.empty()) return {};
+    return {rgb_.data(), rows_ * RowBytes()};
+  }
+  std::size_t MostRows() const { return most_rows_; }
+  bool EverRgb() const { return ever_rgb_; }
+  std::uint64_t Glyphs() const { return glyphs_; }
+  bool Cut() const { return cut_; }
+
  private:
-  // The sequence at bytes[at] (an ESC): done, and where the text goes on.
-  std::size_t Sequence(std::span<const std::uint8_t> bytes, std::size_t at) {
-    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') return at + 1;  // a lone ESC is dropped
+  // The sequence at bytes[at] (an ESC): done, and where the text goes on; 0 when it ends past
+  // until (nothing is done then).
+  std::size_t Sequence(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t until) {
+    const auto ends = [&](std::size_t end) { return end <= until || until >= bytes.size(); };
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+      if (!ends(at + 2) && at + 1 < bytes.size()) return 0;
+      return at + 1;  // a lone ESC is dropped
+    }
     const std::size_t start = at + 2;
     const std::size_t stop = std::min(bytes.size(), start + kSequenceWindow);
     for (std::size_t j = start; j < stop; ++j) {
       if (!kFinalBytes[bytes[j]]) continue;
+      if (!ends(j + 1)) return 0;
       Control(bytes[j], bytes.subspan(start, j - start));
       return j + 1;
     }
@@ -178,10 +217,12 @@ class ArtReader {
     while (j < bytes.size() && j - start < kLongestParameters && ansi::IsParameterByte(bytes[j]))
       ++j;
     if (j > stop && j < bytes.size() && kFinalBytes[bytes[j]]) {
+      if (!ends(j + 1)) return 0;
       Control(bytes[j], bytes.subspan(start, j - start));
       return j + 1;
     }
-    return std::min(bytes.size(), at + 3);
+    const std::size_t end = std::min(bytes.size(), at + 3);
+    return ends(std::max({end, stop, std::min(j + 1, bytes.size())})) ? end : 0;
   }
 
   void Control(std::uint8_t final_byte, std::span<const std::uint8_t> params) {
@@ -235,8 +276,8 @@ class ArtReader {
   void SelectRendition(Fields& fields) {
     while (!fields.Done()) {
       std::int64_t p = 0;
-      // An empty field changes nothing (so ESC[m keeps the colours, as in the reference).
-      if (!fields.Next(p)) continue;
+      // An empty field is 0, so ESC[m resets as on every terminal (the reference skips it).
+      fields.Next(p);
       if (p == 0) {
         foreground_ = 7, background_ = 0;
         bold_ = blink_ = reverse_ = false;
@@ -334,8 +375,9 @@ class ArtReader {
             (y * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x_)) * 2;
         cells_[at] = ch;
         cells_[at + 1] = attr_;
+        ++glyphs_;
         if (fg_rgb_shown_ != kNoColour || bg_rgb_shown_ != kNoColour || !rgb_.empty()) {
-          if (rgb_.empty()) rgb_.assign(cells_.size(), kNoColour);
+          if (rgb_.empty()) rgb_.assign(cells_.size(), kNoColour), ever_rgb_ = true;
           rgb_[at] = fg_rgb_shown_;
           rgb_[at + 1] = bg_rgb_shown_;
         }
@@ -367,8 +409,9 @@ class ArtReader {
         cell[0] = glyphs[k];
         cell[1] = attr_;
       }
+      glyphs_ += take;
       if (fg_rgb_shown_ != kNoColour || bg_rgb_shown_ != kNoColour || !rgb_.empty()) {
-        if (rgb_.empty()) rgb_.assign(cells_.size(), kNoColour);
+        if (rgb_.empty()) rgb_.assign(cells_.size(), kNoColour), ever_rgb_ = true;
         for (std::size_t k = 0; k < take; ++k) {
           rgb_[at + 2 * k] = fg_rgb_shown_;
           rgb_[at + 2 * k + 1] = bg_rgb_shown_;
@@ -396,7 +439,10 @@ class ArtReader {
     while (cells_.size() < cells) cells_.insert(cells_.end(), blank_row_.begin(), blank_row_.end());
     if (!rgb_.empty()) rgb_.resize(cells, kNoColour);
     rows_ = rows;
+    most_rows_ = std::max(most_rows_, rows);
   }
+
+  std::size_t RowBytes() const { return static_cast<std::size_t>(width_) * 2; }
 
   void Clear() {
     cells_.clear();
@@ -405,21 +451,26 @@ class ArtReader {
     x_ = y_ = 0;
   }
 
-  void Finish() {
+  void Finish(Canvas& canvas) {
     cells_.resize(height_ * static_cast<std::size_t>(width_) * 2);
     if (!rgb_.empty()) rgb_.resize(cells_.size());
-    canvas_.width = width_;
-    canvas_.height = static_cast<int>(height_);
-    canvas_.fill_attr = 0x07;
-    canvas_.cells = std::move(cells_);
-    canvas_.rgb = std::move(rgb_);
-    canvas_.drawn_rows = canvas_.height;
+    canvas.width = width_;
+    canvas.height = static_cast<int>(height_);
+    canvas.fill_attr = 0x07;
+    canvas.cells = std::move(cells_);
+    canvas.rgb = std::move(rgb_);
+    canvas.drawn_rows = canvas.height;
   }
 
-  Canvas& canvas_;
+  const std::span<const std::uint8_t> bytes_;
   const int width_;
   const std::size_t max_rows_;
   const bool ice_;
+  std::array<bool, 256> controls_;
+  std::size_t pos_ = 0;
+  std::uint64_t glyphs_ = 0;
+  std::size_t most_rows_ = 0;
+  bool ever_rgb_ = false;
   std::vector<std::uint8_t> cells_;
   std::vector<std::uint32_t> rgb_;
   std::vector<std::uint8_t> blank_row_;
@@ -439,8 +490,50 @@ class ArtReader {
 
 bool ReadAnsiArt(std::span<const std::uint8_t> bytes, const ArtReadOptions& options,
                  Canvas& canvas) {
-  ArtReader reader(options, canvas);
-  return reader.Read(bytes);
+  ArtReader reader(bytes, options);
+  return reader.Read(canvas);
+}
+
+class ArtReading::Reader : public ArtReader {
+ public:
+  using ArtReader::ArtReader;
+};
+
+ArtReading::ArtReading(std::span<const std::uint8_t> bytes, const ArtReadOptions& options)
+    : reader_(std::make_unique<Reader>(bytes, options)) {}
+ArtReading::~ArtReading() = default;
+void ArtReading::ReadTo(std::size_t until) {
+  reader_->ReadTo(until);
+}
+std::size_t ArtReading::Position() const {
+  return reader_->Position();
+}
+bool ArtReading::Done() const {
+  return reader_->Done();
+}
+int ArtReading::Width() const {
+  return reader_->Width();
+}
+std::size_t ArtReading::Rows() const {
+  return reader_->Rows();
+}
+std::span<const std::uint8_t> ArtReading::Cells() const {
+  return reader_->Cells();
+}
+std::span<const std::uint32_t> ArtReading::Rgb() const {
+  return reader_->Rgb();
+}
+std::size_t ArtReading::MostRows() const {
+  return reader_->MostRows();
+}
+bool ArtReading::EverRgb() const {
+  return reader_->EverRgb();
+}
+std::uint64_t ArtReading::Glyphs() const {
+  return reader_->Glyphs();
+}
+bool ArtReading::Cut() const {
+  return reader_->Cut();
 }
 
 }  // namespace formats

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "formats/canvas.h"
@@ -22,10 +23,47 @@ struct ArtReadOptions {
   // Attribute bit 7 is a bright background: reverse video then takes it into the foreground, as
   // the reference does.
   bool ice = false;
+  // As a terminal plays the file (quire-play, the animations): a form feed clears the picture
+  // instead of being a glyph.
+  bool form_feed_clears = false;
 };
 
 // Reads bytes into canvas (width columns, as many rows as drawn); false when rows were cut.
 bool ReadAnsiArt(std::span<const std::uint8_t> bytes, const ArtReadOptions& options,
                  Canvas& canvas);
+
+// The same reading a stretch at a time, for a player: between stretches the picture so far can be
+// looked at. The bytes must outlive the reading.
+class ArtReading {
+ public:
+  ArtReading(std::span<const std::uint8_t> bytes, const ArtReadOptions& options);
+  ~ArtReading();
+  ArtReading(const ArtReading&) = delete;
+  ArtReading& operator=(const ArtReading&) = delete;
+
+  // Reads on up to byte until: a sequence that ends past it waits for the next stretch, as it
+  // would on a line that has not sent its last byte yet.
+  void ReadTo(std::size_t until);
+  // The bytes read so far; Done once every byte is (or 0x1A ended the art).
+  std::size_t Position() const;
+  bool Done() const;
+  // The picture so far: Rows() rows of Width() cells, two bytes each (character, attribute), and
+  // beside them two 24-bit colours a cell (Canvas::rgb), or none.
+  int Width() const;
+  std::size_t Rows() const;
+  std::span<const std::uint8_t> Cells() const;
+  std::span<const std::uint32_t> Rgb() const;
+  // The most rows the picture has had (a clear makes it shorter), and whether any cell has had a
+  // 24-bit colour.
+  std::size_t MostRows() const;
+  bool EverRgb() const;
+  // Glyphs written so far, and whether rows past max_cells were cut.
+  std::uint64_t Glyphs() const;
+  bool Cut() const;
+
+ private:
+  class Reader;
+  std::unique_ptr<Reader> reader_;
+};
 
 }  // namespace formats

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "formats/base64.h"
 #include "formats/canvas.h"
 #include "formats/sauce.h"
 
@@ -17,8 +18,5 @@ namespace formats {
 // height over the picture's columns and rows).
 std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce,
                      std::span<const std::uint8_t> png);
-
-// bytes in base64 (RFC 4648, with padding).
-std::string Base64(std::span<const std::uint8_t> bytes);
 
 }  // namespace formats

@@ -21,6 +21,18 @@ std::array<std::uint32_t, 256> MakeNibbleMasks() {
   return masks;
 }
 
+// A glyph row's 8 pixels as 8 bytes, 0xFF where the pixel is on.
+std::array<std::uint64_t, 256> MakeByteMasks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint8_t bytes[8] = {};
+    for (int px = 0; px < 8; ++px)
+      if ((bits >> (7 - px)) & 1) bytes[px] = 0xFF;
+    std::memcpy(&masks[bits], bytes, sizeof bytes);
+  }
+  return masks;
+}
+
 }  // namespace
 
 const Font& FontFor(const Canvas& canvas, const Font* replacement) {
@@ -114,6 +126,50 @@ void Rasterizer::RgbRows(int y, std::span<std::uint8_t> out) const {
         at[1] = static_cast<std::uint8_t>(colour >> 8);
         at[2] = static_cast<std::uint8_t>(colour);
       }
+    }
+  }
+}
+
+void Rasterizer::IndexRows(int y, int x0, int x1, std::uint8_t* out, std::size_t stride) const {
+  static const std::array<std::uint64_t, 256> kMasks = MakeByteMasks();
+  const int height = font_.height;
+  for (int x = x0; x < x1; ++x) {
+    const CellLook look = Look(x, y);
+    const std::span<const std::uint8_t> glyph = font_.Glyph(look.glyph);
+    std::uint8_t* at =
+        out + static_cast<std::size_t>(x - x0) * static_cast<std::size_t>(cell_width_);
+    if (cell_width_ == 8) {
+      const std::uint64_t fg = static_cast<std::uint64_t>(look.foreground) * 0x0101010101010101u;
+      const std::uint64_t bg = static_cast<std::uint64_t>(look.background) * 0x0101010101010101u;
+      for (int r = 0; r < height; ++r, at += stride) {
+        const std::uint64_t mask = kMasks[glyph[static_cast<std::size_t>(r)]];
+        const std::uint64_t cell = (fg & mask) | (bg & ~mask);
+        std::memcpy(at, &cell, sizeof cell);
+      }
+      continue;
+    }
+    for (int r = 0; r < height; ++r, at += stride) {
+      const unsigned bits = glyph[static_cast<std::size_t>(r)];
+      for (int px = 0; px < cell_width_; ++px)
+        at[px] = static_cast<std::uint8_t>(PixelOn(look.glyph, bits, px) ? look.foreground
+                                                                         : look.background);
+    }
+  }
+}
+
+void Rasterizer::ColourRows(int y, int x0, int x1, std::uint32_t* out, std::size_t stride) const {
+  const int height = font_.height;
+  for (int x = x0; x < x1; ++x) {
+    const CellLook look = Look(x, y);
+    const std::span<const std::uint8_t> glyph = font_.Glyph(look.glyph);
+    std::uint32_t fg = canvas_.Foreground(x, y), bg = canvas_.Background(x, y);
+    if (fg == Canvas::kPaletteColour) fg = palette_[static_cast<std::size_t>(look.foreground)];
+    if (bg == Canvas::kPaletteColour) bg = palette_[static_cast<std::size_t>(look.background)];
+    std::uint32_t* at =
+        out + static_cast<std::size_t>(x - x0) * static_cast<std::size_t>(cell_width_);
+    for (int r = 0; r < height; ++r, at += stride) {
+      const unsigned bits = glyph[static_cast<std::size_t>(r)];
+      for (int px = 0; px < cell_width_; ++px) at[px] = PixelOn(look.glyph, bits, px) ? fg : bg;
     }
   }
 }

@@ -38,6 +38,11 @@ class Rasterizer {
   void PackedRows(int y, std::span<std::uint8_t> out) const;
   // Cell row y as CellHeight() pixel rows of 3 * PixelWidth() bytes each (red, green, blue).
   void RgbRows(int y, std::span<std::uint8_t> out) const;
+  // Cells x0..x1-1 of cell row y as CellHeight() pixel rows, stride bytes apart, a byte a pixel:
+  // its palette index (the animations' frames draw only the cells that changed).
+  void IndexRows(int y, int x0, int x1, std::uint8_t* out, std::size_t stride) const;
+  // The same as 0xRRGGBB words, 24-bit colours where cells have them; stride counts words.
+  void ColourRows(int y, int x0, int x1, std::uint32_t* out, std::size_t stride) const;
 
  private:
   struct CellLook {

@@ -67,6 +67,8 @@ class TGroup : public TView {
   // The screen this group stands for, when it is the top of the view tree: its cells (width x
   // height, as large as the group) or null. A write marks columns [from, to) of a row changed.
   virtual console::Cell* ScreenCells() { return nullptr; }
+  // Beside the cells, which image each one shows (0: text), or null when the screen has none.
+  virtual std::uint16_t* ScreenMarks() { return nullptr; }
   virtual void ScreenChanged(int row, int from, int to) {
     (void)row;
     (void)from;

@@ -18,6 +18,7 @@ TProgram::TProgram(console::TerminalDriver& driver, const TProgInit& init)
   InitScreen();
   screen_.assign(static_cast<std::size_t>(Size.x) * static_cast<std::size_t>(Size.y),
                  console::Cell{' ', 0x07});
+  marks_.assign(screen_.size(), 0);
   damage_.assign(static_cast<std::size_t>(Size.y), console::RowDamage{0, Size.x});
   TDrawBuffer::SetMinWidth(Size.x);
   State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
@@ -175,6 +176,7 @@ void TProgram::Resize(int width, int height) {
   height = std::max(1, height);
   screen_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                  console::Cell{' ', 0x07});
+  marks_.assign(screen_.size(), 0);
   damage_.assign(static_cast<std::size_t>(height), console::RowDamage{0, width});
   TDrawBuffer::SetMinWidth(width);
   driver_.Invalidate();
@@ -273,6 +275,12 @@ void TProgram::FlushScreen() {
   last_flush_ = driver_.NowMs();
   if (rows_moved_ != 0) driver_.RowsMoved(rows_moved_);
   rows_moved_ = 0;
+  // Images are sent whenever some were asked for or shown, so none outlives its view.
+  if (!images_.empty() || images_sent_) {
+    std::vector<console::ImagePlacement> images = VisibleImages();
+    images_sent_ = !images.empty();
+    driver_.SetImages(std::move(images));
+  }
   driver_.RowsChanged(damage_);
   driver_.Show(screen_, Size.x, Size.y, visible, x, y);
   std::fill(damage_.begin(), damage_.end(), console::RowDamage{});
@@ -280,4 +288,64 @@ void TProgram::FlushScreen() {
   cursor_shown_ = visible;
   cursor_x_ = x;
   cursor_y_ = y;
+}
+
+std::uint16_t TProgram::NewImageMark() {
+  const std::uint16_t mark = next_mark_;
+  next_mark_ = next_mark_ == 0xFFFF ? 1 : next_mark_ + 1;
+  return mark;
+}
+
+void TProgram::SetImage(std::uint16_t mark, console::ImagePlacement placement) {
+  screen_dirty_ = true;
+  for (Image& image : images_) {
+    if (image.mark == mark) {
+      image.placement = std::move(placement);
+      return;
+    }
+  }
+  images_.push_back({mark, std::move(placement)});
+}
+
+void TProgram::ClearImage(std::uint16_t mark) {
+  const auto gone = std::erase_if(images_, [mark](const Image& i) { return i.mark == mark; });
+  if (gone > 0) screen_dirty_ = true;
+}
+
+bool TProgram::HasImage(std::uint16_t mark) const {
+  return std::any_of(images_.begin(), images_.end(),
+                     [mark](const Image& i) { return i.mark == mark; });
+}
+
+std::vector<console::ImagePlacement> TProgram::VisibleImages() const {
+  std::vector<console::ImagePlacement> shown;
+  for (const Image& image : images_) {
+    console::ImagePlacement p = image.placement;
+    // Only the part on the screen.
+    const int c0 = std::max(p.col, 0), r0 = std::max(p.row, 0);
+    const int c1 = std::min(p.col + p.cols, Size.x), r1 = std::min(p.row + p.rows, Size.y);
+    if (!p.source || c0 >= c1 || r0 >= r1) continue;
+    p.x += (c0 - p.col) * std::max(driver_.GraphicsCaps().cell_width, 0);
+    p.y += (r0 - p.row) * std::max(driver_.GraphicsCaps().cell_height, 0);
+    p.col = c0;
+    p.row = r0;
+    p.cols = c1 - c0;
+    p.rows = r1 - r0;
+    p.visible.assign(static_cast<std::size_t>(p.cols) * static_cast<std::size_t>(p.rows), 0);
+    std::size_t seen = 0;
+    for (int r = 0; r < p.rows; ++r) {
+      const std::uint16_t* marks =
+          marks_.data() + static_cast<std::size_t>(r + p.row) * static_cast<std::size_t>(Size.x);
+      for (int c = 0; c < p.cols; ++c) {
+        const bool on = marks[c + p.col] == image.mark;
+        p.visible[static_cast<std::size_t>(r) * static_cast<std::size_t>(p.cols) +
+                  static_cast<std::size_t>(c)] = on;
+        seen += on;
+      }
+    }
+    if (seen == 0) continue;
+    if (seen == p.visible.size()) p.visible.clear();  // all of it
+    shown.push_back(std::move(p));
+  }
+  return shown;
 }

@@ -53,6 +53,16 @@ class TProgram : public TGroup {
   int ScreenWidth() const { return Size.x; }
   console::TerminalDriver& Driver() { return driver_; }
 
+  // Images over the screen's cells, where the terminal draws them (Driver().GraphicsCaps()). A
+  // view takes a mark, writes the cells its image covers with it (TView::WriteImage) and says
+  // what the image shows there: placement's cell rectangle in screen coordinates, the source and
+  // the source pixel at its top-left. The image shows only in the cells still marked when the
+  // screen is sent, so whatever is drawn over it (a window, a shadow) stays text.
+  std::uint16_t NewImageMark();
+  void SetImage(std::uint16_t mark, console::ImagePlacement placement);
+  void ClearImage(std::uint16_t mark);
+  bool HasImage(std::uint16_t mark) const;
+
   static TProgram* Application;
   static TDeskTop* DeskTop;
   static TStatusLine* StatusLine;
@@ -73,6 +83,7 @@ class TProgram : public TGroup {
 
  protected:
   console::Cell* ScreenCells() override { return screen_.data(); }
+  std::uint16_t* ScreenMarks() override { return marks_.data(); }
   void ScreenChanged(int row, int from, int to) override;
   void ScreenRowsMoved(int n) override { rows_moved_ += n; }
 
@@ -80,9 +91,19 @@ class TProgram : public TGroup {
   bool Translate(const console::InputEvent& in, TEvent& out);
   void Resize(int width, int height);
   void FindCursor(bool& visible, int& x, int& y);
+  // The images as the marks left them, for the driver.
+  std::vector<console::ImagePlacement> VisibleImages() const;
 
   console::TerminalDriver& driver_;
   std::vector<console::Cell> screen_;
+  std::vector<std::uint16_t> marks_;
+  struct Image {
+    std::uint16_t mark;
+    console::ImagePlacement placement;
+  };
+  std::vector<Image> images_;
+  std::uint16_t next_mark_ = 1;
+  bool images_sent_ = false;
   // What of each row changed since the screen was last shown.
   std::vector<console::RowDamage> damage_;
   bool screen_dirty_ = true;

@@ -385,6 +385,17 @@ TGroup* ClipUp(const TView* child, int& y, Spans& spans) {
 }  // namespace
 
 void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
+  WriteMarked(x, y, cells, count, 0);
+}
+
+void TView::WriteImage(int x, int y, int w, int h, std::uint16_t mark, std::uint8_t attr) {
+  if (w <= 0) return;
+  TDrawBuffer b;
+  b.MoveChar(0, ' ', attr, w);
+  for (int i = 0; i < h; ++i) WriteMarked(x, y + i, b.Data(), w, mark);
+}
+
+void TView::WriteMarked(int x, int y, const console::Cell* cells, int count, std::uint16_t mark) {
   if (count <= 0 || y < 0 || y >= Size.y) return;
   Spans& spans =
       RowSpans({std::max(x, 0) + Origin.x, std::min(x + count, Size.x) + Origin.x, false});
@@ -396,6 +407,7 @@ void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
   if (!screen) return;
   const int width = top->Size.x;
   const int first = MakeGlobal({x, 0}).x;  // screen column of cells[0]
+  std::uint16_t* marks = top->ScreenMarks();
   int lo = width, hi = 0;
   for (const Span& s : spans) {
     console::Cell* out = screen + static_cast<std::ptrdiff_t>(row) * width;
@@ -403,6 +415,11 @@ void TView::WriteCells(int x, int y, const console::Cell* cells, int count) {
       console::Cell cell = cells[c - first];
       if (s.shadow) cell.attr = ShadowAttr;
       out[c] = cell;
+    }
+    if (marks != nullptr) {
+      // A shadow over an image is text.
+      std::fill(marks + static_cast<std::ptrdiff_t>(row) * width + s.a,
+                marks + static_cast<std::ptrdiff_t>(row) * width + s.b, s.shadow ? 0 : mark);
     }
     if (s.a < s.b) lo = std::min(lo, s.a), hi = std::max(hi, s.b);
   }
@@ -420,10 +437,12 @@ void TView::DrawShadow() {
     if (!top) continue;
     console::Cell* screen = top->ScreenCells();
     if (!screen) continue;
+    std::uint16_t* marks = top->ScreenMarks();
     int from = top->Size.x, to = 0;
     for (const Span& s : spans) {
       for (int c = s.a; c < s.b; ++c) {
         screen[static_cast<std::ptrdiff_t>(row) * top->Size.x + c].attr = ShadowAttr;
+        if (marks != nullptr) marks[static_cast<std::ptrdiff_t>(row) * top->Size.x + c] = 0;
       }
       if (s.a < s.b) from = std::min(from, s.a), to = std::max(to, s.b);
     }

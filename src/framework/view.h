@@ -78,6 +78,9 @@ class TView {
   void HideCursor();
   // Writes count cells as they are (no palette) at view row y from column x.
   void WriteCells(int x, int y, const console::Cell* cells, int count);
+  // Writes w x h blanks in attr (no palette) that image mark covers where they stay visible
+  // (TProgram::SetImage says what it shows); whatever is written over them later hides it there.
+  void WriteImage(int x, int y, int w, int h, std::uint16_t mark, std::uint8_t attr);
   // Waits for the next event of mask (or a mouse release); false at the release.
   bool MouseEvent(TEvent& event, std::uint16_t mask);
   TPoint MakeGlobal(TPoint p) const;
@@ -123,6 +126,7 @@ class TView {
   TRect cut_bounds_;
   bool has_uncut_bounds_ = false;
   void DrawShadow();
+  void WriteMarked(int x, int y, const console::Cell* cells, int count, std::uint16_t mark);
   void MoveGrow(TPoint p, TPoint s, const TRect& limits, TPoint min_size, TPoint max_size,
                 std::uint8_t mode);
 };

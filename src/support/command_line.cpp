@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -78,7 +79,11 @@ class Scanner {
       if (o.name == name) found = &o;
       if (o.name.substr(0, name.size()) == name) candidates.push_back(&o);
     });
-    if (found == nullptr && candidates.size() == 1) found = candidates.front();
+    // Names that all spell one option (colours and colors) are no choice to make.
+    if (found == nullptr && !candidates.empty() &&
+        std::all_of(candidates.begin(), candidates.end(),
+                    [&](const Option* o) { return o->id == candidates.front()->id; }))
+      found = candidates.front();
     if (found == nullptr && candidates.size() > 1 && !name.empty()) {
       std::string names;
       for (std::size_t i = 0; i < candidates.size(); ++i) {

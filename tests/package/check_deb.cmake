@@ -90,6 +90,19 @@ foreach(needed "\nLicense: Expat\n" "\nLicense: Expat\n Permission is hereby gra
     message(FATAL_ERROR "${doc}/copyright does not say '${needed}'")
   endif()
 endforeach()
+# Every package the programs' libraries come from (the Depends that dpkg-shlibdeps filled in) is
+# named there with its licence, so a library linked later cannot go unnamed.
+execute_process(COMMAND ${found_dpkg-deb} -f ${debs} Depends OUTPUT_VARIABLE depends
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE " *\\([^)]*\\)" "" depends "${depends}")
+string(REGEX REPLACE " *[,|] *" ";" depends "${depends}")
+foreach(dependency IN LISTS depends)
+  string(FIND "${copyright}" " (${dependency}): " named_at)
+  if(named_at LESS 0)
+    message(FATAL_ERROR "${doc}/copyright does not name ${dependency}, which the package depends "
+                        "on, with its licence")
+  endif()
+endforeach()
 string(FIND "${copyright}" " ${granted}\n" granted_at)
 if(NOT licence MATCHES "^MIT License\n\nCopyright \\(c\\) 2026 the quire authors\n" OR
    granted STREQUAL "" OR granted_at LESS 0)

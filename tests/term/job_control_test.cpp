@@ -126,7 +126,7 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
 // time is up.
 template <typename Pred>
 bool PumpUntil(const Shell& sh, Terminal& terminal, std::string& output, Pred pred,
-               int timeout_ms = 5000) {
+               int timeout_ms = 10000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;

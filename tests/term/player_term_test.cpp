@@ -378,7 +378,7 @@ const ColourCase kColourCases[] = {
     {"0;34;40", 0x0000AA, 0x000000, 4, 0, false},
 };
 
-TEST_P(PlayerTerm, ColoursInTruecolorAnd16ColourTerminals) {
+TEST_P(PlayerTerm, ColoursInTrueColourAnd16ColourTerminals) {
   std::string bytes;
   for (const ColourCase& c : kColourCases) bytes += kEsc + "[" + c.sgr + "mX";
   for (const char* colour_term : {"truecolor", "24bit", ""}) {

@@ -29,3 +29,8 @@ std::vector<std::string> ProgramEnvironment(const std::optional<std::string>& co
 
 // Writes all of bytes to the pty's side fd, waiting while it is full; gives up on another error.
 void WriteAll(int fd, std::string_view bytes);
+
+// Reads all that the pty's side fd (non-blocking) holds now. A read there finds nothing only
+// after the kernel has handed over every byte still on its way, so once the program has ended
+// this is the rest of what it wrote, with no quiet spell waited for.
+std::string ReadWhatIsThere(int fd);

@@ -233,18 +233,13 @@ RunResult RunInTerminal(const RunOptions& options) {
   char buffer[65536];
   int status = 0;
   bool reaped = false;
-  // After the child has gone, keep reading until the pty has been quiet for a while: the last
-  // bytes can still be on their way through the line discipline.
-  int quiet_polls = 0;
   bool hook_done = false;
   while (true) {
     pollfd p{master, POLLIN, 0};
-    const int ready = ::poll(&p, 1, reaped ? 20 : 50);
-    bool got = false;
+    const int ready = ::poll(&p, 1, 50);
     if (ready > 0 && (p.revents & POLLIN)) {
       const ssize_t n = ::read(master, buffer, sizeof buffer);
       if (n > 0) {
-        got = true;
         const std::string_view chunk(buffer, static_cast<std::size_t>(n));
         result.output.append(chunk);
         terminal.Feed(chunk);
@@ -260,17 +255,18 @@ RunResult RunInTerminal(const RunOptions& options) {
     if (!reaped) {
       if (::waitpid(pid, &status, WNOHANG) == pid) reaped = true;
     }
-    if (reaped) {
-      quiet_polls = got ? 0 : quiet_polls + 1;
-      if (quiet_polls >= 5) break;
-    }
     if (!reaped && std::chrono::steady_clock::now() > deadline) {
       result.timed_out = true;
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       reaped = true;
     }
+    if (reaped) break;
   }
+  // The child has gone: the rest of what it wrote.
+  const std::string rest = ReadWhatIsThere(master);
+  result.output += rest;
+  terminal.Feed(rest);
   if (WIFEXITED(status)) {
     result.exited = true;
     result.exit_code = WEXITSTATUS(status);

@@ -66,10 +66,9 @@ TEST_F(QuirePlayTerm, PacedPlayTakesTheTimeOfTheRate) {
   const RunResult r = Run({"--baud", "2400", "art.ans"});
   const auto took = std::chrono::steady_clock::now() - start;
   ExpectEnd(r, 0);
+  // Never sooner than the line allows. How close to the schedule it keeps is the pacer's test,
+  // on a fake clock: here a busy machine adds time of its own.
   EXPECT_GE(took, milliseconds(1995));
-  // The upper bound only shows it is not paced far slower: the harness and a busy machine add
-  // their own time.
-  EXPECT_LT(took, milliseconds(6000));
   for (int row = 1; row <= 6; ++row)
     EXPECT_EQ(r.screen->RowText(row), std::string(74, 'a' + row)) << r.screen->Dump();
 }
@@ -108,6 +107,17 @@ TEST_F(QuirePlayTerm, BareLineFeedsStartTheNextLine) {
   EXPECT_EQ(t.RowText(2), "") << t.Dump();
   EXPECT_EQ(t.RowText(3), "  three") << t.Dump();
   EXPECT_EQ(t.RowText(4), "four") << t.Dump();
+
+  // A form feed in a played file clears the screen and starts again at the top, as the console
+  // the animations were made for does (in a still picture it is a glyph).
+  Write("cleared.ans",
+        "gone\n\x0c"
+        "after\nnext");
+  const RunResult cleared = Run({"cleared.ans"});
+  ExpectEnd(cleared, 0);
+  EXPECT_FALSE(cleared.screen->Find("gone")) << cleared.screen->Dump();
+  EXPECT_EQ(cleared.screen->RowText(1), "after") << cleared.screen->Dump();
+  EXPECT_EQ(cleared.screen->RowText(2), "next") << cleared.screen->Dump();
 }
 
 // With --ice, attribute bit 7 is the bright half of the background and nothing blinks; without

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "pty_spawn.h"
 
@@ -51,6 +52,12 @@ bool Session::Pump(int wait_ms) {
   return true;
 }
 
+void Session::Drain() {
+  const std::string rest = ReadWhatIsThere(master_);
+  output_ += rest;
+  terminal_->Feed(rest);
+}
+
 bool Session::WaitFor(const std::function<bool(const Terminal&)>& test,
                       std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -72,6 +79,30 @@ void Session::Settle(int quiet_ms) {
 
 void Session::Send(std::string_view bytes) {
   WriteAll(master_, bytes);
+}
+
+long long Session::BytesRead() const {
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  for (std::string key; io >> key;) {
+    long long value = -1;
+    if (!(io >> value)) break;
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+bool Session::SendAndWaitRead(std::string_view bytes, std::chrono::milliseconds timeout) {
+  const long long before = BytesRead();
+  if (before < 0) return false;
+  Send(bytes);
+  const auto want = before + static_cast<long long>(bytes.size());
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (BytesRead() < want) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pump(5);
+  }
+  Drain();
+  return true;
 }
 
 void Session::Resize(int cols, int rows) {
@@ -105,8 +136,7 @@ bool Session::WaitExit(std::chrono::milliseconds timeout) {
       return false;
     }
   }
-  // The last bytes may still be on their way through the line discipline.
-  Settle(100);
+  Drain();
   if (WIFEXITED(status)) {
     exited = true;
     exit_code = WEXITSTATUS(status);

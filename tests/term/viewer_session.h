@@ -17,6 +17,13 @@
 
 namespace term {
 
+// The Esc key when the test types on at once. ESC alone is the Esc key only once nothing follows
+// it for a moment: ESC then Enter is Alt-Enter to a program that reads them together, as one kept
+// from running on a busy machine does however long the test waited between them. A focus report
+// right behind the ESC (ESC [ I, which a terminal may send at any time and the programs ignore)
+// makes it the Esc key however the program reads the bytes.
+inline constexpr std::string_view kEscThenMore = "\x1b\x1b[I";
+
 class Session {
  public:
   // Starts argv on a cols x rows terminal that already shows screen (the cursor where those
@@ -37,6 +44,11 @@ class Session {
   void Settle(int quiet_ms = 150);
   // Types bytes.
   void Send(std::string_view bytes);
+  // Types bytes and waits until the program has read them (its count of bytes read, in /proc,
+  // has grown by as many: for a program that reads nothing else meanwhile), then reads all it
+  // wrote until then, so that what it draws from here on was drawn after it had the bytes.
+  bool SendAndWaitRead(std::string_view bytes,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Changes the terminal's size; the program hears of it (SIGWINCH). The screen model starts
   // afresh at the new size, as the program must draw everything again.
   void Resize(int cols, int rows);
@@ -63,6 +75,10 @@ class Session {
  private:
   // Reads what is there within wait_ms; true when something came.
   bool Pump(int wait_ms);
+  // Reads all the program has written so far (once it has ended: all it wrote).
+  void Drain();
+  // The bytes the program has read so far (rchar in /proc/PID/io), -1 when unknown.
+  long long BytesRead() const;
 
   std::unique_ptr<Terminal> terminal_;
   std::string output_;

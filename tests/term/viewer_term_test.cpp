@@ -1,5 +1,6 @@
 // quire-dos and quire-os2 in a pseudo-terminal, driven with keys: the picture's place while it
 // scrolls, the start-up boxes, the credits, and the terminal as the viewer leaves it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,7 +24,6 @@ namespace term {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
 
 const Program kDos{"dos", QUIRE_DOS, true};
 const Program kOs2{"os2", QUIRE_OS2, false};
@@ -315,9 +315,14 @@ TEST_P(ViewerTerm, StartUpBoxesStayOpenOnEscAndCloseOnEnter) {
       ASSERT_TRUE(s->WaitFor([](const Terminal& t) {
         return t.RowText(1).find("[ ") != std::string::npos;
       })) << s->Screen().Dump();
-      s->Send(kEsc);
-      s->Settle(400);
-      EXPECT_TRUE(s->Screen().Find(c.text)) << "Esc closed the box\n" << s->Screen().Dump();
+      // Esc leaves the box open: the next frame of the credits, drawn once the viewer had the
+      // Esc, still shows the box. Enter follows, so the Esc goes as the Esc that keys follow.
+      ASSERT_TRUE(s->SendAndWaitRead(kEscThenMore)) << s->Screen().Dump();
+      const std::string credits = s->Screen().RowText(1);
+      ASSERT_TRUE(s->WaitFor([&](const Terminal& t) {
+        return t.RowText(1) != credits && t.Find(c.title) && t.Find(c.text);
+      })) << "Esc closed the box\n"
+          << s->Screen().Dump();
       s->Send(kEnter);
       ExpectOrderlyEnd(*s, 6, "after Enter");
     }
@@ -345,9 +350,6 @@ TEST_P(ViewerTerm, CreditsRotateOnTheTopRow) {
   const std::string text1 = "[ quire - a full-screen ANSI viewer ]";
   ASSERT_TRUE(s->WaitFor([&](const Terminal& t) { return t.Text(1, 1, 37) == text3; }))
       << s->Screen().Dump();
-  ASSERT_TRUE(
-      s->WaitFor([&](const Terminal& t) { return t.Text(1, 1, 37) == text1; }, milliseconds(2000)))
-      << s->Screen().Dump();
   // The highlight's centre in red on light grey, moving left a column at a time.
   auto centre = [](const Terminal& t) {
     for (int col = 1; col <= 38; ++col) {
@@ -356,10 +358,11 @@ TEST_P(ViewerTerm, CreditsRotateOnTheTopRow) {
     }
     return 0;
   };
+  ASSERT_TRUE(s->WaitFor([&](const Terminal& t) { return t.Text(1, 1, 37) == text1 && centre(t); }))
+      << s->Screen().Dump();
   const int first = centre(s->Screen());
   ASSERT_GT(first, 2);
-  ASSERT_TRUE(
-      s->WaitFor([&](const Terminal& t) { return centre(t) == first - 2; }, milliseconds(2000)));
+  ASSERT_TRUE(s->WaitFor([&](const Terminal& t) { return centre(t) == first - 2; }));
   s->Send(kEsc);
   ASSERT_TRUE(s->WaitExit());
   EXPECT_EQ(s->exit_code, 0);
@@ -423,13 +426,19 @@ TEST_P(ViewerTerm, CtrlCWhileLoadingAFifoEndsWithTheTerminalRestored) {
   const fs::path fifo = dir_.path() / "pipe.ans";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto s = Start({"pipe.ans"});
-  s->Settle(500);
+  // Loading: the viewer has the FIFO open and waits for its bytes (a writer may open it only
+  // once a reader has).
+  int writer = -1;
+  ASSERT_TRUE(s->WaitFor([&](const Terminal&) {
+    return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0;
+  })) << s->Screen().Dump();
   s->Send("\x03");
-  ASSERT_TRUE(s->WaitExit(milliseconds(5000))) << "Ctrl-C did not end the program";
+  ASSERT_TRUE(s->WaitExit()) << "Ctrl-C did not end the program";
   EXPECT_TRUE(s->ModesRestored());
   EXPECT_TRUE(ModeAfter(s->Output(), 7, true));
   EXPECT_TRUE(MouseOff(s->Output()));
   EXPECT_FALSE(ModeAfter(s->Output(), 1049, false));
+  ::close(writer);
 }
 
 // The 16-bit profile's row limit while the window loads: run-time error 214, the terminal given

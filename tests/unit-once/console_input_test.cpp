@@ -83,6 +83,9 @@ const std::vector<Case>& Cases() {
        false,
        {K(kbAlt1, A), K(kbAlt9, A), K(kbAlt0, A)}},
       {"\x1b\x7f\x1b\r", false, {K(kbAltBack, A), K(kbAltEnter, A)}},
+      // ESC with a sequence right behind it is the Esc key without waiting, however close the
+      // next key follows: what the terminal tests type when keys follow Esc.
+      {"\x1b\x1b[I\r", false, {K(kbEsc), K(kbEnter)}},
       {"\x1b[", true, {K(0x1A00, A)}},
       {"\x1bO", true, {K(0x1800, A | S)}},
       {"\x1b\x01", false, {K(kbEsc), K(0x1E01, C)}},
@@ -132,6 +135,13 @@ const std::vector<Case>& Cases() {
       {"\x1b[1\x1b[A", false, {K(kbUp)}},
       {"\x1b[1;5\rx", false, {K(kbEnter), K(0x2D78)}},
       {"\x1b[<0;1", true, {}},
+      // Answers to the graphics queries that came after the start-up stopped waiting: dropped.
+      // Kitty's is an application program command, which no key sends; ESC _ alone is Alt-_.
+      {"\x1b[?63;1;2;4c\x1b[?2;0;1000;780S\x1b[?1;3S\x1b[6;20;9t", false, {}},
+      {"\x1b_Gi=31;OK\x1b\\\x1b_Gi=31;ENOENT:no\x1b\\q", false, {K(0x1071)}},
+      {"\x1b_", true, {K(0x8200, A)}},
+      {"\x1b_q", false, {K(0x8200, A), K(0x1071)}},
+      {"\x1b_Gi=31;OK\x1b[A", false, {K(kbUp)}},  // no terminator: what follows still counts
   };
   return cases;
 }
@@ -187,6 +197,11 @@ TEST(ConsoleInput, F3WithModifiersOrACursorPositionInRowOne) {
 TEST(ConsoleInput, EndlessSequencesNeverGrowOrStall) {
   InputDecoder d;
   std::vector<InputEvent> out;
+  d.Feed("\x1b_G", out);
+  d.Feed(std::string(100000, 'x'), out);
+  EXPECT_FALSE(d.Pending());
+  EXPECT_EQ(out.size(), 100000u - InputDecoder::kMaxCommand);  // the rest as keys
+  out.clear();
   d.Feed("\x1b[", out);
   d.Feed(std::string(100000, '1'), out);
   d.Feed("Ax", out);

@@ -17,6 +17,7 @@
 #include "browse/info_panel.h"
 #include "browse/list_columns.h"
 #include "browse/play_view.h"
+#include "formats/motion.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ std::vector<std::uint8_t> Bytes(std::string_view s) {
 
 std::string TopRow(const browse::Playback& p, int count) {
   std::string row;
-  for (int x = 1; x <= count; ++x) row += static_cast<char>(p.Screen().CellAt(x, 1).ch);
+  for (int x = 0; x < count; ++x) row += static_cast<char>(p.CellAt(x, 0).ch);
   return row;
 }
 
@@ -203,7 +204,7 @@ TEST(BrowsePlayback, PlaysWhatIsDueAtTheLinesPace) {
   };
   const Case steps[] = {{0ms, 1}, {1ms, 1}, {5ms, 5}, {40ms, 39}, {80ms, 77}, {250ms, 200}};
   FakeClock clock;
-  browse::Playback play(std::vector<std::uint8_t>(200, 'x'), 80, 25, 9600, clock.Fn());
+  browse::Playback play(std::vector<std::uint8_t>(200, 'x'), 80, false, 9600, clock.Fn());
   for (const Case& s : steps) {
     clock.now = s.at;
     play.Step();
@@ -212,34 +213,62 @@ TEST(BrowsePlayback, PlaysWhatIsDueAtTheLinesPace) {
   EXPECT_TRUE(play.Done());
 }
 
-TEST(BrowsePlayback, StopsAtEndOfTextAndDrawsThroughTheInterpreter) {
+TEST(BrowsePlayback, StopsAtEndOfTextAndDrawsAsTheAnimationsRead) {
   FakeClock clock;
   browse::Playback play(Bytes("\x1b[1;31mAB\x1b[2CZ\x1a"
                               "after"),
-                        80, 25, 0, clock.Fn());
+                        80, false, 0, clock.Fn());
   EXPECT_EQ(play.Total(), 14u);
   play.Step();
   EXPECT_TRUE(play.Done());
   EXPECT_EQ(TopRow(play, 6), "AB  Z ");
-  EXPECT_EQ(play.Screen().CellAt(1, 1).attr, 0x0C);
+  EXPECT_EQ(play.CellAt(0, 0).attr, 0x0C);
 }
 
-// The browser drives a terminal's worth of cells as quire-play does: a bare LF starts the next
-// line at its first column, and FF clears.
+// The browser plays as quire-play and the animations do: a bare LF starts the next line at its
+// first column, and FF clears.
 TEST(BrowsePlayback, BareLineFeedsStartTheNextLine) {
   FakeClock clock;
-  browse::Playback play(Bytes("AB\nCD\x0c\nEF"), 80, 25, 0, clock.Fn());
+  browse::Playback play(Bytes("AB\nCD\x0c\nEF"), 80, false, 0, clock.Fn());
   play.Step();
   EXPECT_TRUE(play.Done());
   EXPECT_EQ(TopRow(play, 3), "   ");
   std::string second;
-  for (int x = 1; x <= 3; ++x) second += static_cast<char>(play.Screen().CellAt(x, 2).ch);
+  for (int x = 0; x < 3; ++x) second += static_cast<char>(play.CellAt(x, 1).ch);
   EXPECT_EQ(second, "EF ");
+}
+
+// What the browser's play shows at the end is the last frame the animations export.
+TEST(BrowsePlayback, EndsOnTheCellsTheAnimationsEndOn) {
+  const std::string art =
+      "\x1b[1;31mAB\x0c"
+      "CD\x1b[3;5H\x1b[5;44mZ\x1b[1;1HX\x1b[0;38;2;1;2;3mQ";
+  FakeClock clock;
+  browse::Playback play(Bytes(art), 80, false, 9600, clock.Fn());
+  play.SkipToEnd();
+  ASSERT_TRUE(play.Done());
+  formats::Canvas look;
+  formats::MotionOptions options;
+  options.baud = 0;
+  options.blink = false;  // the terminal blinks the browser's cells itself
+  formats::Motion motion(look, {reinterpret_cast<const std::uint8_t*>(art.data()), art.size()},
+                         options);
+  formats::Frame frame, last;
+  while (motion.Next(frame)) last = frame;
+  ASSERT_NE(last.picture, nullptr);
+  const formats::Canvas& c = *last.picture;
+  ASSERT_EQ(play.Rows(), c.height);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      EXPECT_EQ(play.CellAt(x, y).ch, c.Char(x, y)) << x << "," << y;
+      EXPECT_EQ(play.CellAt(x, y).attr, c.Attr(x, y)) << x << "," << y;
+    }
+  EXPECT_EQ(play.CellAt(0, 0).ch, 'X');
 }
 
 TEST(BrowsePlayback, PauseHoldsAndResumesWithoutABurst) {
   FakeClock clock;
-  browse::Playback play(std::vector<std::uint8_t>(1000, 'x'), 80, 25, 9600, clock.Fn());
+  browse::Playback play(std::vector<std::uint8_t>(1000, 'x'), 80, false, 9600, clock.Fn());
   play.Step();
   play.SetPaused(true);
   clock.now = 1s;
@@ -255,7 +284,7 @@ TEST(BrowsePlayback, PauseHoldsAndResumesWithoutABurst) {
 
 TEST(BrowsePlayback, ALongStallStartsTheScheduleAgain) {
   FakeClock clock;
-  browse::Playback play(std::vector<std::uint8_t>(5000, 'x'), 80, 25, 300, clock.Fn());
+  browse::Playback play(std::vector<std::uint8_t>(5000, 'x'), 80, false, 300, clock.Fn());
   play.Step();
   clock.now = 60s;  // the program was stopped: no 1800-byte burst
   play.Step();
@@ -265,10 +294,10 @@ TEST(BrowsePlayback, ALongStallStartsTheScheduleAgain) {
 TEST(BrowsePlayback, SkipAndUnpacedSteps) {
   FakeClock clock;
   const std::size_t big = browse::Playback::kUnpacedStep * 2 + 5;
-  browse::Playback fast(std::vector<std::uint8_t>(big, 'x'), 80, 25, 0, clock.Fn());
+  browse::Playback fast(std::vector<std::uint8_t>(big, 'x'), 80, false, 0, clock.Fn());
   fast.Step();
   EXPECT_EQ(fast.Played(), browse::Playback::kUnpacedStep);
-  browse::Playback slow(std::vector<std::uint8_t>(big, 'x'), 80, 25, 300, clock.Fn());
+  browse::Playback slow(std::vector<std::uint8_t>(big, 'x'), 80, false, 300, clock.Fn());
   slow.SkipToEnd();
   EXPECT_TRUE(slow.Done());
   EXPECT_EQ(slow.Played(), big);
@@ -280,7 +309,7 @@ TEST(BrowsePlayback, TheWayToTheEndGoesInBoundedSteps) {
   FakeClock clock;
   const std::size_t step = browse::Playback::kSkipStep;
   const std::size_t big = step * 3 + 7;
-  browse::Playback play(std::vector<std::uint8_t>(big, 'x'), 80, 25, 300, clock.Fn());
+  browse::Playback play(std::vector<std::uint8_t>(big, 'x'), 80, false, 300, clock.Fn());
   play.SetPaused(true);
   play.SkipToEnd();
   EXPECT_EQ(play.Played(), step);

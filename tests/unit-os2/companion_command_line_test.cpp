@@ -59,7 +59,8 @@ TEST(CompanionCommandLine, MistakesAreNamedInOneWordingWithStatus2) {
       {kConvert, {"-\x9b", "a"}, "unknown option '-\\x9b'"},
       {kConvert,
        {"--to", "\x1b[31mpng", "a"},
-       "unknown format '\\x1b[31mpng': utf8, txt, html, png or json"},
+       "unknown format '\\x1b[31mpng': utf8, txt, html, png, json, sixel, kitty, iterm, auto, gif, "
+       "apng, webp or cast"},
       {kBrowse, {"--baud", "9600\x1b[H"}, "bad baud rate '9600\\x1b[H': " + browse_baud},
   };
   for (const Case& c : cases) {
@@ -127,11 +128,10 @@ TEST(CompanionCommandLine, StandardOutputThatCannotBeWritten) {
 
 // The scanner on its own: what each kind of argument becomes.
 TEST(CompanionCommandLine, ScannerReadsTheGnuWay) {
-  enum : int { kLoud, kLevel, kName };
+  enum : int { kLoud, kLevel, kName, kColours };
   const command_line::Option options[] = {
-      {"loud", 'l', false, kLoud},
-      {"level", 'L', true, kLevel},
-      {"name", 0, true, kName},
+      {"loud", 'l', false, kLoud},    {"level", 'L', true, kLevel},  {"name", 0, true, kName},
+      {"colours", 0, true, kColours}, {"colors", 0, true, kColours},
   };
   using Action = command_line::Scan::Action;
   struct Case {
@@ -149,6 +149,8 @@ TEST(CompanionCommandLine, ScannerReadsTheGnuWay) {
       {{"--name="}, Action::kRun, "2=;", {}, ""},
       {{"-", "--", "-l", "--name"}, Action::kRun, "", {"-", "-l", "--name"}, ""},
       {{"--l"}, Action::kUsageError, "", {}, "ambiguous option '--l': --loud or --level"},
+      // Two spellings of one option are one option.
+      {{"--colo", "16", "--colors=8"}, Action::kRun, "3=16;3=8;", {}, ""},
       {{"--"}, Action::kRun, "", {}, ""},
       {{"--=x"}, Action::kUsageError, "", {}, "unknown option '--'"},
       {{"--loud=1"}, Action::kUsageError, "", {}, "option '--loud' takes no value"},

@@ -10,22 +10,13 @@
 #include <vector>
 
 #include "canvas_fixture.h"
+#include "decoded_png.h"
 #include "formats/builtin_fonts.h"
 #include "formats/png_writer.h"
 #include "formats/rasterizer.h"
 
 namespace formats {
 namespace {
-
-struct Image {
-  int width = 0, height = 0;
-  int colour_type = -1;  // as the PNG's header says: 2 RGB, 3 palette
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-  }
-};
 
 Image Encode(const Canvas& canvas, const Font* replacement = nullptr) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
@@ -34,20 +25,7 @@ Image Encode(const Canvas& canvas, const Font* replacement = nullptr) {
   std::vector<std::uint8_t> bytes;
   std::rewind(file.get());
   for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Image out;
-  if (bytes.size() > 25) out.colour_type = bytes[25];
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    ADD_FAILURE() << "not a PNG: " << image.message;
-    return out;
-  }
-  image.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) << image.message;
-  return out;
+  return DecodePng(bytes);
 }
 
 // Every cell is its foreground where its glyph is set and its background elsewhere.

@@ -11,47 +11,12 @@
 #include "canvas_fixture.h"
 #include "console/cp437.h"
 #include "formats/utf8_writer.h"
+#include "vterm_screen.h"
 
 namespace formats {
 namespace {
 
 constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-class Terminal {
- public:
-  Terminal(int cols, int rows) : vt_(vterm_new(rows, cols), vterm_free) {
-    vterm_set_utf8(vt_.get(), 1);
-    screen_ = vterm_obtain_screen(vt_.get());
-    vterm_screen_reset(screen_, 1);
-  }
-  // Text with bare line feeds, as a file holds it; a terminal's line discipline adds the CR.
-  void Feed(const std::string& text) {
-    std::string crlf;
-    for (const char c : text) {
-      if (c == '\n') crlf += '\r';
-      crlf += c;
-    }
-    vterm_input_write(vt_.get(), crlf.data(), crlf.size());
-  }
-  VTermScreenCell Cell(int x, int y) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{y, x}, &cell);
-    return cell;
-  }
-  VTermScreen* Screen() const { return screen_; }
-
- private:
-  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
-  VTermScreen* screen_ = nullptr;
-};
-
-// The terminal's colour as 0xRRGGBB, or -1 for the default colour (never expected: every line
-// sets its colours before its first cell).
-long Rgb(const Terminal& term, VTermColor c) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-  vterm_screen_convert_color_to_rgb(term.Screen(), &c);
-  return static_cast<long>(c.rgb.red) << 16 | c.rgb.green << 8 | c.rgb.blue;
-}
 
 // Whether the terminal's colour is the one meant for VGA colour vga at this depth.
 bool Matches(const Terminal& term, const VTermColor& c, int vga, ColourDepth depth,

@@ -16,6 +16,7 @@
 
 #include "../unit/platform_temp_dir.h"
 #include "program_runner.h"
+#include "sauce_fixture.h"
 
 namespace {
 
@@ -26,31 +27,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// A SAUCE record for content of the given size: title, author, width, flags.
-std::string Sauce(const std::string& title, const std::string& author, int width, int flags,
-                  std::size_t content_size) {
-  std::string r = "SAUCE00";
-  auto field = [&](std::string text, std::size_t size) {
-    text.resize(size, ' ');
-    r += text;
-  };
-  field(title, 35);
-  field(author, 20);
-  field("group", 20);
-  field("20261217", 8);
-  for (int i = 0; i < 4; ++i) r += static_cast<char>((content_size >> (8 * i)) & 0xFF);
-  r += '\x01';  // character
-  r += '\x01';  // ANSI
-  r += static_cast<char>(width & 0xFF);
-  r += static_cast<char>(width >> 8);
-  r += std::string("\x19\x00", 2);  // 25 lines
-  r += std::string(4, '\0');        // TInfo3, TInfo4
-  r += '\0';                        // no comments
-  r += static_cast<char>(flags);
-  r += std::string(22, '\0');
-  return r;
 }
 
 const std::string kArt = "\x1b[0;1;31mRed\x1b[0;44m Blue \x1b[5;33mblink\x1b[0m\r\nnext\r\n";
@@ -578,7 +554,19 @@ TEST(QuireConvert, WrongCommandLinesEndWithStatus2) {
   };
   const Case cases[] = {
       {{}, "no file given"},
-      {{"--to", "gif", "a"}, "unknown format 'gif': utf8, txt, html, png or json"},
+      {{"--to", "mpeg", "a"},
+       "unknown format 'mpeg': utf8, txt, html, png, json, sixel, kitty, iterm, auto, gif, apng, "
+       "webp or cast"},
+      {{"--to", "gif", "--fps", "0", "a"},
+       "bad frame rate '0': a whole number from 1 to 50 is needed"},
+      {{"--to", "gif", "--fps", "1000", "a"},
+       "bad frame rate '1000': a whole number from 1 to 50 is needed"},
+      {{"--to", "gif", "--baud", "-1", "a"},
+       "bad baud rate '-1': a whole number from 0 to 10000000 is needed"},
+      {{"--to", "gif", "--loop", "x", "a"},
+       "bad loop count 'x': a whole number from 0 to 65535 is needed"},
+      {{"--to", "gif", "--max-frames", "0", "a"},
+       "bad frame count '0': a whole number from 1 to 10000000 is needed"},
       {{"--colours", "8", "a"}, "unknown colours '8': 16, 256 or 24bit"},
       {{"--width", "0", "a"}, "bad width '0': a whole number from 1 to 4096 is needed"},
       {{"--width", "80x", "a"}, "bad width '80x': a whole number from 1 to 4096 is needed"},

@@ -69,6 +69,10 @@ class FakeDriver : public console::TerminalDriver {
     (void)cursor_y;
   }
   void Invalidate() override { ++invalidations; }
+  const console::GraphicsSupport& GraphicsCaps() const override { return graphics; }
+  void SetImages(std::vector<console::ImagePlacement> placements) override {
+    images = std::move(placements);
+  }
   std::uint32_t NowMs() const override { return now; }
   void Shutdown() override { ++shutdowns; }
 
@@ -116,6 +120,10 @@ class FakeDriver : public console::TerminalDriver {
   std::vector<int> timeouts;
   int shows = 0;
   int invalidations = 0;
+  // What the terminal draws besides cells (none unless a test says), and the images last asked
+  // for over the cells.
+  console::GraphicsSupport graphics;
+  std::vector<console::ImagePlacement> images;
   int shutdowns = 0;
   std::vector<console::Cell> shown;
   int shown_width = 0, shown_height = 0;

@@ -1,0 +1,206 @@
+#include "formats/frame_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "formats/rasterizer.h"
+
+namespace formats {
+namespace {
+
+constexpr std::size_t kMostColours = 255;  // and the transparent index
+
+int PowerOfTwoAtLeast(std::size_t n) {
+  int size = 2;
+  while (static_cast<std::size_t>(size) < n) size *= 2;
+  return size;
+}
+
+long Distance(std::uint32_t a, std::uint32_t b) {
+  long d = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const long c = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+    d += c * c;
+  }
+  return d;
+}
+
+// A frame whose unchanged pixels are fewer than this share draws them opaque, more than the second
+// share transparent; in between both are encoded and the smaller is kept.
+constexpr double kOpaqueBelow = 0.05;
+constexpr double kTransparentAbove = 0.6;
+
+// The smallest rectangle of r holding every pixel of see_through that is not transparent; both
+// pixel sets cut to it.
+void Crop(PixelRect& r, std::vector<std::uint8_t>& see_through, std::vector<std::uint8_t>& opaque,
+          std::uint8_t transparent) {
+  int top = r.height, bottom = -1, left = r.width, right = -1;
+  for (int y = 0; y < r.height; ++y) {
+    const std::uint8_t* row = see_through.data() + static_cast<std::size_t>(y) * r.width;
+    int x0 = 0;
+    while (x0 < r.width && row[x0] == transparent) ++x0;
+    if (x0 == r.width) continue;
+    int x1 = r.width - 1;
+    while (row[x1] == transparent) --x1;
+    top = std::min(top, y), bottom = y;
+    left = std::min(left, x0), right = std::max(right, x1);
+  }
+  if (bottom < 0) top = bottom = left = right = 0;  // nothing changed: one pixel
+  if (top == 0 && left == 0 && bottom == r.height - 1 && right == r.width - 1) return;
+  const int w = right - left + 1, h = bottom - top + 1;
+  for (std::vector<std::uint8_t>* p : {&see_through, &opaque}) {
+    std::vector<std::uint8_t>& v = *p;
+    for (int y = 0; y < h; ++y)
+      std::memmove(v.data() + static_cast<std::size_t>(y) * w,
+                   v.data() + static_cast<std::size_t>(y + top) * r.width + left,
+                   static_cast<std::size_t>(w));
+    v.resize(static_cast<std::size_t>(w) * h);
+  }
+  r = {r.x + left, r.y + top, w, h};
+}
+
+}  // namespace
+
+FramePixels& FrameDrawer::Draw(const Frame& frame, const SizeOf& size_of) {
+  out_.rect = PixelsOf(frame.changed, *frame.picture, font_);
+  out_.see_through = false;
+  palette_.Draw(*frame.picture, font_, frame.changed, out_.pixels);
+  if (frame.index == 0) return out_;
+  const std::uint8_t clear = palette_.Transparent();
+  palette_.Draw(*frame.previous, font_, frame.changed, before_);
+  see_through_ = out_.pixels;
+  const std::size_t same = MarkUnchanged(see_through_, before_, clear);
+  const double share = static_cast<double>(same) / static_cast<double>(see_through_.size());
+  Crop(out_.rect, see_through_, out_.pixels, clear);
+  bool use_clear = share > kTransparentAbove;
+  if (share >= kOpaqueBelow && !use_clear) {
+    trial_ = out_.pixels;
+    const std::size_t opaque = size_of(out_.rect, trial_);
+    trial_ = see_through_;
+    use_clear = size_of(out_.rect, trial_) < opaque;
+  }
+  if (use_clear) {
+    out_.pixels.swap(see_through_);
+    out_.see_through = true;
+  }
+  return out_;
+}
+
+AnimationPalette::AnimationPalette(Motion& motion, const Font& font) {
+  true_colour_ = motion.TrueColour();
+  std::array<bool, 16> used{};
+  std::array<std::uint32_t, 16> palette = kVgaPalette;
+  std::unordered_map<std::uint32_t, std::size_t> counts;
+  Frame frame;
+  while (motion.Next(frame)) {
+    ++frames_;
+    const Canvas& c = *frame.picture;
+    palette = Rasterizer(c, font).Palette();
+    for (int y = frame.changed.y; y < frame.changed.y + frame.changed.height; ++y)
+      for (int x = frame.changed.x; x < frame.changed.x + frame.changed.width; ++x) {
+        // The colours the rasterizer can draw the cell in: its foreground and its background.
+        const std::uint8_t attr = c.Attr(x, y);
+        const int fg = attr & 0x0F, bg = c.ice ? attr >> 4 : (attr >> 4) & 7;
+        if (!true_colour_) {
+          used[static_cast<std::size_t>(fg)] = used[static_cast<std::size_t>(bg)] = true;
+          continue;
+        }
+        std::uint32_t f = c.Foreground(x, y), b = c.Background(x, y);
+        if (f == Canvas::kPaletteColour) f = palette[static_cast<std::size_t>(fg)];
+        if (b == Canvas::kPaletteColour) b = palette[static_cast<std::size_t>(bg)];
+        ++counts[f];
+        ++counts[b];
+      }
+  }
+  motion.Rewind();
+  if (!true_colour_) {
+    // Only the colours the frames use: fewer bits a pixel make a smaller image.
+    for (std::size_t i = 0; i < 16; ++i) {
+      if (!used[i]) continue;
+      of_palette_[i] = static_cast<std::uint8_t>(colours_.size());
+      colours_.push_back(palette[i]);
+    }
+  } else {
+    std::vector<std::pair<std::size_t, std::uint32_t>> by_use;
+    for (const auto& [rgb, count] : counts) by_use.emplace_back(count, rgb);
+    std::sort(by_use.begin(), by_use.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    if (by_use.size() > kMostColours) by_use.resize(kMostColours);
+    for (const auto& [count, rgb] : by_use) {
+      of_rgb_[rgb] = static_cast<std::uint8_t>(colours_.size());
+      colours_.push_back(rgb);
+    }
+  }
+  transparent_ = static_cast<std::uint8_t>(colours_.size());
+  colours_.resize(static_cast<std::size_t>(PowerOfTwoAtLeast(colours_.size() + 1)), 0);
+}
+
+int AnimationPalette::Bits() const {
+  int bits = 1;
+  while ((1 << bits) < Size()) ++bits;
+  return bits;
+}
+
+std::uint8_t AnimationPalette::IndexOf(std::uint32_t rgb) {
+  const auto found = of_rgb_.find(rgb);
+  if (found != of_rgb_.end()) return found->second;
+  // A colour past the most kept: the nearest kept one, remembered.
+  std::uint8_t best = 0;
+  long best_distance = std::numeric_limits<long>::max();
+  for (std::size_t i = 0; i < transparent_; ++i) {
+    const long d = Distance(rgb, colours_[i]);
+    if (d < best_distance) best = static_cast<std::uint8_t>(i), best_distance = d;
+  }
+  of_rgb_[rgb] = best;
+  return best;
+}
+
+void AnimationPalette::Draw(const Canvas& canvas, const Font& font, const CellRect& rect,
+                            std::vector<std::uint8_t>& out) {
+  const Rasterizer raster(canvas, font);
+  const auto width = static_cast<std::size_t>(rect.width * raster.CellWidth());
+  const auto rows = static_cast<std::size_t>(raster.CellHeight());
+  out.resize(width * rows * static_cast<std::size_t>(rect.height));
+  if (!true_colour_) {
+    for (int y = 0; y < rect.height; ++y)
+      raster.IndexRows(rect.y + y, rect.x, rect.x + rect.width,
+                       out.data() + static_cast<std::size_t>(y) * rows * width, width);
+    for (std::uint8_t& p : out) p = of_palette_[p & 0x0F];
+    return;
+  }
+  words_.resize(width * rows);
+  for (int y = 0; y < rect.height; ++y) {
+    raster.ColourRows(rect.y + y, rect.x, rect.x + rect.width, words_.data(), width);
+    std::uint8_t* at = out.data() + static_cast<std::size_t>(y) * rows * width;
+    std::uint32_t last = Canvas::kPaletteColour;
+    std::uint8_t last_index = 0;
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+      if (words_[i] != last) last = words_[i], last_index = IndexOf(last);
+      at[i] = last_index;
+    }
+  }
+}
+
+std::size_t MarkUnchanged(std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& before,
+                          std::uint8_t transparent) {
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (now[i] == before[i]) now[i] = transparent, ++same;
+  return same;
+}
+
+std::int64_t DelayTicks(const Frame& frame, std::int64_t unit_us) {
+  const auto ticks = [unit_us](std::int64_t us) { return (us + unit_us / 2) / unit_us; };
+  const std::int64_t shortest = (kShortestFrameUs + unit_us - 1) / unit_us;
+  return std::max(ticks(frame.start_us + frame.duration_us) - ticks(frame.start_us), shortest);
+}
+
+PixelRect PixelsOf(const CellRect& cells, const Canvas& canvas, const Font& font) {
+  const Rasterizer raster(canvas, font);
+  return {cells.x * raster.CellWidth(), cells.y * raster.CellHeight(),
+          cells.width * raster.CellWidth(), cells.height * raster.CellHeight()};
+}
+
+}  // namespace formats

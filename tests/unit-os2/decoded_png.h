@@ -1,0 +1,42 @@
+// A PNG image's pixels read back through libpng, as red, green, blue bytes, for the writers'
+// tests to compare with what they drew.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace formats {
+
+struct Image {
+  int width = 0, height = 0;
+  int colour_type = -1;  // as the PNG's header says: 2 RGB, 3 palette
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  }
+};
+
+// A failure is the test's (0 x 0 back).
+inline Image DecodePng(std::span<const std::uint8_t> bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Image out;
+  if (bytes.size() > 25) out.colour_type = bytes[25];
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    ADD_FAILURE() << "not a PNG: " << image.message;
+    return out;
+  }
+  image.format = PNG_FORMAT_RGB;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) << image.message;
+  return out;
+}
+
+}  // namespace formats
