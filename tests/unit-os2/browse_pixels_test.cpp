@@ -63,8 +63,7 @@ class BrowsePixels : public ::testing::Test {
     d.Then({});
   }
   static std::vector<std::string> Rows(const FakeDriver& d) {
-    return framework_test::CharPicture(d.shown, d.shown_width, 0, 0, d.shown_width,
-                                       d.shown_height);
+    return framework_test::CharPicture(d.shown, d.shown_width, 0, 0, d.shown_width, d.shown_height);
   }
 
   TempDir dir_;

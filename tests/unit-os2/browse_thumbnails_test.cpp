@@ -58,7 +58,8 @@ TEST(BrowseThumbnails, TheCacheKeepsTheMostRecentlyUsedWithinItsBound) {
   const auto one = Thumbnail::Make(Solid(80, 25, 7), 4, 160, 100, 20, 6);
   const std::size_t each = one->Bytes();
   ThumbnailCache cache(each * 3 + each / 2);
-  for (std::size_t i = 0; i < 3; ++i) cache.Store(i, Thumbnail::Make(Solid(80, 25, 7), 4, 160, 100, 20, 6));
+  for (std::size_t i = 0; i < 3; ++i)
+    cache.Store(i, Thumbnail::Make(Solid(80, 25, 7), 4, 160, 100, 20, 6));
   EXPECT_NE(cache.Find(0), nullptr);  // used: 1 is now the oldest
   cache.Store(3, one);
   EXPECT_FALSE(cache.Has(1));
@@ -84,13 +85,20 @@ TEST(BrowseThumbnails, TheSelectionMovesThroughTheBoxesAndStaysInView) {
     std::size_t selected, first;
   };
   const Case cases[] = {
-      {"right", 1, 0, 0, 1, 0},       {"down", 0, 1, 0, 5, 0},
-      {"down scrolls", 0, 1, 0, 9, 4}, {"left", -1, 0, 0, 8, 4},
-      {"up", 0, -1, 0, 4, 4},         {"page down", 0, 0, 1, 12, 8},
-      {"page down", 0, 0, 1, 20, 16}, {"down to the last", 0, 1, 0, 24, 20},
-      {"down at the end", 0, 1, 0, 24, 20}, {"right at the end", 1, 0, 0, 24, 20},
-      {"page up", 0, 0, -1, 16, 16},  {"page up", 0, 0, -5, 0, 0},
-      {"up at the top", 0, -1, 0, 0, 0}, {"left at the top", -1, 0, 0, 0, 0},
+      {"right", 1, 0, 0, 1, 0},
+      {"down", 0, 1, 0, 5, 0},
+      {"down scrolls", 0, 1, 0, 9, 4},
+      {"left", -1, 0, 0, 8, 4},
+      {"up", 0, -1, 0, 4, 4},
+      {"page down", 0, 0, 1, 12, 8},
+      {"page down", 0, 0, 1, 20, 16},
+      {"down to the last", 0, 1, 0, 24, 20},
+      {"down at the end", 0, 1, 0, 24, 20},
+      {"right at the end", 1, 0, 0, 24, 20},
+      {"page up", 0, 0, -1, 16, 16},
+      {"page up", 0, 0, -5, 0, 0},
+      {"up at the top", 0, -1, 0, 0, 0},
+      {"left at the top", -1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     if (c.pages != 0) {
