@@ -45,7 +45,8 @@ std::string TallArt() {
   std::string art;
   for (int r = 0; r < kTallRows; ++r) {
     for (int c = 0; c < 80; ++c) {
-      art += "\x1b[" + std::to_string(30 + (r + c) % 8) + ";" + std::to_string(40 + (r / 3 + c / 9) % 8) + "m";
+      art += "\x1b[" + std::to_string(30 + (r + c) % 8) + ";" +
+             std::to_string(40 + (r / 3 + c / 9) % 8) + "m";
       art += static_cast<char>(c % 5 == 0 ? 'A' + r % 26 : 0xB0 + (r + c) % 3);
     }
     art += "\x1b[0m\r\n";
@@ -111,7 +112,8 @@ long StatusKb(pid_t pid, const std::string& key) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind(key + ":", 0) == 0) return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    if (line.rfind(key + ":", 0) == 0)
+      return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
   return 0;
 }
 
@@ -305,7 +307,8 @@ void BM_ImageLayerDown(benchmark::State& state) {
     bytes += sink.Bytes().size();
     ++steps;
   }
-  state.counters["bytes/step"] = steps ? static_cast<double>(bytes) / static_cast<double>(steps) : 0;
+  state.counters["bytes/step"] =
+      steps ? static_cast<double>(bytes) / static_cast<double>(steps) : 0;
 }
 BENCHMARK(BM_ImageLayerDown)
     ->Arg(static_cast<int>(console::ImageProtocol::kNone))
