@@ -2,9 +2,10 @@
 """Writes src/formats/font_bitmaps.cpp: the built-in fonts' glyph bitmaps as hex data.
 
 Where each font comes from (facts measured or read, no code taken):
-- the PC fonts "IBM VGA" (8x16) and "IBM VGA50" (8x8), and the Amiga fonts, are measured from
-  the PNGs ansilove (Debian package `ansilove`) draws of a BIN file holding all 256 codes, white
-  on black, one run per font (`ansilove -c 16 -f FONT`);
+- the PC fonts "IBM VGA" (8x16) and "IBM VGA50" (8x8), the 8x16 fonts of the other code pages
+  ("IBM VGA 850", ...), and the Amiga fonts, are measured from the PNGs ansilove (Debian package
+  `ansilove`) draws of a BIN file holding all 256 codes, white on black, one run per font
+  (`ansilove -c 16 -f FONT`);
 - "IBM EGA" (8x14) is read from the Debian package `console-data`: cp865-8x14.psf (the IBM
   Nordic code page, which equals code page 437 but for three glyphs), with 0x9B, 0x9D and 0xAF
   taken from cp850-8x14.psf (0xBD, 0xBE, 0xAF there). The same files at 8x16 and 8x8 match the
@@ -23,6 +24,10 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
 from fidelity_corpus import read_png  # noqa: E402
 
+# The code pages whose 8x16 VGA fonts ansilove draws ("IBM VGA 850" in SAUCE; 855 only by -f).
+CODE_PAGES = ["737", "775", "850", "852", "855", "857", "860", "861", "862", "863", "865", "866",
+              "869"]
+
 # (C++ name, ansilove font, glyph rows)
 MEASURED = [
     ("kIbmVga", "80x25", 16),
@@ -35,7 +40,7 @@ MEASURED = [
     ("kMicroKnightPlus", "microknight+", 16),
     ("kMosoul", "mosoul", 16),
     ("kPotNoodle", "pot-noodle", 16),
-]
+] + [("kIbmVga%s" % page, "cp%s" % page, 16) for page in CODE_PAGES]
 
 
 def measure(font, height, tmp):

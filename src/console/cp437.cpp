@@ -78,4 +78,9 @@ std::string_view Cp437Utf8(std::uint8_t b) {
   return {kUtf8[b].bytes, kUtf8[b].size};
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+  const Encoded e = Encode(cp);
+  out.append(e.bytes, e.size);
+}
+
 }  // namespace console

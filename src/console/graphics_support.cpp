@@ -38,13 +38,18 @@ std::vector<int> Numbers(std::string_view text) {
   return out;
 }
 
-// Where a CSI sequence starting at text[at] (ESC [) ends: the index of its final byte, or npos
-// when it is cut off or broken.
-std::size_t CsiEnd(std::string_view text, std::size_t at) {
+// Where a CSI sequence starting at text[at] (ESC [) ends: the index of its final byte; npos when
+// it is cut off by the end of text; broken set (and the index of the byte that broke it) when
+// a control byte came first.
+std::size_t CsiEnd(std::string_view text, std::size_t at, bool* broken = nullptr) {
   for (std::size_t i = at + 2; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0x40 && b <= 0x7E) return i;
-    if (b < 0x20 || b > 0x7E) return std::string_view::npos;
+    if (b < 0x20 || b > 0x7E) {
+      if (broken == nullptr) return std::string_view::npos;
+      *broken = true;
+      return i;
+    }
   }
   return std::string_view::npos;
 }
@@ -69,6 +74,12 @@ bool TakeCsi(std::string_view body, char final, GraphicsAnswers& a) {
       a.sixel_max_width = n[2];
       a.sixel_max_height = n[3];
     }
+    return true;
+  }
+  if (private_marker && final == 'y' && body.size() > 1 && body.back() == '$') {
+    // DECRQM: mode; state, 1 set and 2 reset being the modes a terminal has.
+    const std::vector<int> n = Numbers(body.substr(1, body.size() - 2));
+    if (n.size() == 2 && n[0] == 2026 && (n[1] == 1 || n[1] == 2)) a.synchronized_output = true;
     return true;
   }
   if (!private_marker && final == 't') {
@@ -105,7 +116,7 @@ std::string GraphicsQueries(bool inside_tmux) {
     }
     kitty = wrapped + "\x1b\\";
   }
-  return kitty + "\x1b[?1;1;0S\x1b[?2;1;0S\x1b[16t\x1b[c";
+  return kitty + "\x1b[?1;1;0S\x1b[?2;1;0S\x1b[16t\x1b[?2026$p\x1b[c";
 }
 
 bool InsideTmux(const GraphicsEnvironment& env) {
@@ -128,9 +139,14 @@ GraphicsAnswers ParseGraphicsAnswers(std::string_view bytes) {
       continue;
     }
     if (bytes[i + 1] == '[') {
-      const std::size_t end = CsiEnd(bytes, i);
-      if (end == std::string_view::npos) {  // cut off or broken: the decoder's to read
+      bool broken = false;
+      const std::size_t end = CsiEnd(bytes, i, &broken);
+      if (end == std::string_view::npos) {  // cut off: the decoder's to read with what follows
         a.keys += bytes[i++];
+        continue;
+      }
+      if (broken) {  // garbage, no key: kept, it would swallow a key that comes after an answer
+        i = end;
         continue;
       }
       if (!TakeCsi(bytes.substr(i + 2, end - i - 2), bytes[end], a))
@@ -199,6 +215,7 @@ GraphicsSupport DecideGraphics(const GraphicsEnvironment& env, const GraphicsAns
     g.sixel_max_width = answers->sixel_max_width;
     g.sixel_max_height = answers->sixel_max_height;
     g.colour_registers = answers->colour_registers;
+    g.synchronized_output = answers->synchronized_output;
     if (answers->cell_width > 0) {
       g.cell_width = answers->cell_width;
       g.cell_height = answers->cell_height;

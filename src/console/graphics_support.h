@@ -33,6 +33,9 @@ struct GraphicsSupport {
   // known or not believable.
   int cell_width = 0, cell_height = 0;
   bool answered = false;  // the DA1 answer came: the terminal answered the whole burst
+  // Synchronized output (mode 2026, DECRQM's answer): a frame between CSI ? 2026 h and l shows
+  // whole.
+  bool synchronized_output = false;
 
   bool CellKnown() const { return cell_width > 0 && cell_height > 0; }
 };
@@ -46,6 +49,7 @@ struct GraphicsAnswers {
   int sixel_max_width = 0, sixel_max_height = 0;
   int colour_registers = 0;
   int cell_width = 0, cell_height = 0;
+  bool synchronized_output = false;
   std::string keys;
 };
 
@@ -64,7 +68,8 @@ struct GraphicsEnvironment {
 inline constexpr int kGraphicsWaitMs = 100;
 
 // The queries: kitty's a=q (wrapped for tmux's passthrough inside tmux), XTSMGRAPHICS for the
-// colour registers and the sixel geometry, CSI 16 t for the cell size, then DA1.
+// colour registers and the sixel geometry, CSI 16 t for the cell size, DECRQM for synchronized
+// output, then DA1.
 std::string GraphicsQueries(bool inside_tmux);
 // Whether the environment allows a query at all (a dumb terminal, the Linux console and GNU
 // screen would show the queries or cannot answer them).

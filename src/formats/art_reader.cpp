@@ -117,9 +117,10 @@ class ArtReader {
     const std::size_t n = bytes.size();
     // Room for a row a line feed at the start, which most art needs, instead of growing into it.
     std::size_t lines = 1;
-    for (const std::uint8_t* p = bytes.data();
-         (p = static_cast<const std::uint8_t*>(std::memchr(p, '\n', bytes.data() + n - p))) !=
-         nullptr;
+    // Never memchr on an empty input: its data may be null, which memchr must not be given.
+    for (const std::uint8_t *p = bytes.data(), *end = p + n;
+         p != end && (p = static_cast<const std::uint8_t*>(
+                          std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
          ++p)
       ++lines;
     cells_.reserve(std::min(lines, max_rows_) * static_cast<std::size_t>(width_) * 2);

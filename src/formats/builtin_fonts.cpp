@@ -17,7 +17,7 @@ struct BuiltinEntry {
 };
 
 // Each font once; scripts/font_bitmaps.py says where each bitmap comes from.
-constexpr std::array<BuiltinEntry, 12> kFonts{{
+constexpr std::array<BuiltinEntry, 25> kFonts{{
     {"IBM VGA", "IBM VGA", 16, font_bitmaps::kIbmVga, false},
     {"IBM VGA50", "IBM VGA50", 8, font_bitmaps::kIbmVga50, false},
     {"IBM EGA", "IBM EGA", 14, font_bitmaps::kIbmEga, false},
@@ -30,6 +30,19 @@ constexpr std::array<BuiltinEntry, 12> kFonts{{
     {"Amiga MicroKnight+", "Amiga MicroKnight+", 16, font_bitmaps::kMicroKnightPlus, true},
     {"Amiga mOsOul", "Amiga mO'sOul", 16, font_bitmaps::kMosoul, true},
     {"Amiga P0T-NOoDLE", "Amiga P0T-NOoDLE", 16, font_bitmaps::kPotNoodle, true},
+    {"IBM VGA 737", "IBM VGA 737", 16, font_bitmaps::kIbmVga737, false},
+    {"IBM VGA 775", "IBM VGA 775", 16, font_bitmaps::kIbmVga775, false},
+    {"IBM VGA 850", "IBM VGA 850", 16, font_bitmaps::kIbmVga850, false},
+    {"IBM VGA 852", "IBM VGA 852", 16, font_bitmaps::kIbmVga852, false},
+    {"IBM VGA 855", "IBM VGA 855", 16, font_bitmaps::kIbmVga855, false},
+    {"IBM VGA 857", "IBM VGA 857", 16, font_bitmaps::kIbmVga857, false},
+    {"IBM VGA 860", "IBM VGA 860", 16, font_bitmaps::kIbmVga860, false},
+    {"IBM VGA 861", "IBM VGA 861", 16, font_bitmaps::kIbmVga861, false},
+    {"IBM VGA 862", "IBM VGA 862", 16, font_bitmaps::kIbmVga862, false},
+    {"IBM VGA 863", "IBM VGA 863", 16, font_bitmaps::kIbmVga863, false},
+    {"IBM VGA 865", "IBM VGA 865", 16, font_bitmaps::kIbmVga865, false},
+    {"IBM VGA 866", "IBM VGA 866", 16, font_bitmaps::kIbmVga866, false},
+    {"IBM VGA 869", "IBM VGA 869", 16, font_bitmaps::kIbmVga869, false},
 }};
 
 bool SameLetters(std::string_view a, std::string_view b) {

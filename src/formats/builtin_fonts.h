@@ -9,8 +9,10 @@
 
 namespace formats {
 
-// The font SAUCE's name asks for ("IBM VGA50", "Amiga Topaz 2+"); IBM VGA 8x16 for an empty or
-// unknown name. A code page after a PC font's name ("IBM VGA 850") keeps that font's code page 437
+// The font SAUCE's name asks for ("IBM VGA50", "Amiga Topaz 2+", "IBM VGA 866"); IBM VGA 8x16 for
+// an empty or unknown name. "IBM VGA" with a code page the reference renderer has a font for (737,
+// 775, 850, 852, 855, 857, 860-863, 865, 866, 869) is that code page's 8x16 font; another code
+// page, or one after another PC font's name ("IBM EGA 850"), keeps that font's code page 437
 // glyphs.
 const Font& BuiltinFont(std::string_view sauce_name);
 
@@ -31,6 +33,19 @@ extern const char kMicroKnight[];
 extern const char kMicroKnightPlus[];
 extern const char kMosoul[];
 extern const char kPotNoodle[];
+extern const char kIbmVga737[];
+extern const char kIbmVga775[];
+extern const char kIbmVga850[];
+extern const char kIbmVga852[];
+extern const char kIbmVga855[];
+extern const char kIbmVga857[];
+extern const char kIbmVga860[];
+extern const char kIbmVga861[];
+extern const char kIbmVga862[];
+extern const char kIbmVga863[];
+extern const char kIbmVga865[];
+extern const char kIbmVga866[];
+extern const char kIbmVga869[];
 }  // namespace font_bitmaps
 
 }  // namespace formats

@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/encoder.h"
 #include "formats/animation_writer.h"
+#include "formats/frame_pixels.h"
 
 namespace formats {
 namespace {
@@ -108,9 +109,7 @@ bool WriteCast(Motion& motion, const AnimationSettings& settings, std::FILE* out
     line += "\"]\n";
     if (!write(line)) return false;
   }
-  if (std::fflush(out) != 0)
-    return error = std::string("cannot write: ") + std::strerror(errno), false;
-  return true;
+  return Flushed(out, error);
 }
 
 }  // namespace

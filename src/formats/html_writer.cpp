@@ -1,14 +1,14 @@
 #include "formats/html_writer.h"
 
-#include "console/cp437.h"
-#include "console/encoder.h"
+#include "formats/character_set.h"
 
 namespace formats {
 namespace {
 
-// Code page 437 text (a SAUCE field, a row of glyphs) as escaped UTF-8.
-void AppendEscaped(std::string& out, std::string_view cp437) {
-  for (const char c : cp437) {
+// Text in a character set (a SAUCE field in code page 437, a row of glyphs in the picture's) as
+// escaped UTF-8.
+void AppendEscaped(std::string& out, std::string_view text, const CharacterSet& set) {
+  for (const char c : text) {
     const auto b = static_cast<std::uint8_t>(c);
     switch (b) {
       case '&':
@@ -27,7 +27,7 @@ void AppendEscaped(std::string& out, std::string_view cp437) {
         out += "&#39;";
         break;
       default:
-        out += console::Cp437Utf8(b);
+        out += set.Utf8(b);
     }
   }
 }
@@ -54,12 +54,14 @@ Size PngSize(std::span<const std::uint8_t> png) {
 
 std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce,
                      std::span<const std::uint8_t> png) {
+  const CharacterSet& cp437 = CharacterSetOf(Canvas{});
+  const CharacterSet& glyphs = CharacterSetOf(canvas);
   std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   if (sauce != nullptr && !sauce->title.empty()) {
-    AppendEscaped(out, sauce->title);
+    AppendEscaped(out, sauce->title, cp437);
     if (!sauce->author.empty()) {
       out += " by ";
-      AppendEscaped(out, sauce->author);
+      AppendEscaped(out, sauce->author, cp437);
     }
   } else {
     out += "ANSI art";
@@ -67,7 +69,7 @@ std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce,
   out += "</title>\n";
   if (sauce != nullptr && !sauce->author.empty()) {
     out += "<meta name=\"author\" content=\"";
-    AppendEscaped(out, sauce->author);
+    AppendEscaped(out, sauce->author, cp437);
     out += "\">\n";
   }
   const Size image = PngSize(png);
@@ -105,11 +107,11 @@ std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce,
   for (int y = 0; y < canvas.height; ++y) {
     // Blanks at a row's end are left out of the text: copied lines end where their glyphs do.
     int end = canvas.width;
-    while (end > 0 && console::Encoder::IsBlankGlyph(canvas.Char(end - 1, y))) --end;
+    while (end > 0 && glyphs.Blank(canvas.Char(end - 1, y))) --end;
     row.clear();
     for (int x = 0; x < end; ++x) row += static_cast<char>(canvas.Char(x, y));
     out += "<div>";
-    AppendEscaped(out, row);
+    AppendEscaped(out, row, glyphs);
     out += "</div>";
   }
   out += "</pre></div>\n</body>\n</html>\n";

@@ -1,15 +1,11 @@
 #include "formats/utf8_writer.h"
 
-#include "console/cp437.h"
+#include "formats/character_set.h"
 
 namespace formats {
 namespace {
 
 static_assert(Canvas::kPaletteColour == console::kPaletteColour);
-
-bool IsBlank(std::uint8_t ch) {
-  return console::Encoder::IsBlankGlyph(ch);
-}
 
 int BgColour(const Canvas& canvas, std::uint8_t attr) {
   return canvas.ice ? attr >> 4 : (attr >> 4) & 7;
@@ -29,10 +25,10 @@ bool OnBlack(const Canvas& canvas, int x, int y, Backgrounds shown) {
 
 // The rows up to the last that shows anything: a glyph, or (with colours) a background other
 // than black. The blank rows below it would only be empty lines.
-int ShownRows(const Canvas& canvas, Backgrounds shown) {
+int ShownRows(const Canvas& canvas, const CharacterSet& set, Backgrounds shown) {
   for (int y = canvas.height; y > 0; --y) {
     for (int x = 0; x < canvas.width; ++x) {
-      if (!IsBlank(canvas.Char(x, y - 1)) ||
+      if (!set.Blank(canvas.Char(x, y - 1)) ||
           (shown != Backgrounds::kNone && !OnBlack(canvas, x, y - 1, shown)))
         return y;
     }
@@ -50,17 +46,21 @@ std::string Utf8Text(const Canvas& canvas, ColourDepth depth) {
   encoder.Out().reserve(static_cast<std::size_t>(canvas.width) *
                         static_cast<std::size_t>(canvas.height) * 4);
   const Backgrounds shown = depth == ColourDepth::k16 ? Backgrounds::kAttribute : Backgrounds::kOwn;
-  const int rows = ShownRows(canvas, shown);
+  const CharacterSet& set = CharacterSetOf(canvas);
+  const int rows = ShownRows(canvas, set, shown);
   for (int y = 0; y < rows; ++y) {
     int end = canvas.width;
-    while (end > 0 && IsBlank(canvas.Char(end - 1, y)) && OnBlack(canvas, end - 1, y, shown)) --end;
+    while (end > 0 && set.Blank(canvas.Char(end - 1, y)) && OnBlack(canvas, end - 1, y, shown))
+      --end;
     // Each line starts from the terminal's default rendition.
     encoder.ForgetRendition();
     for (int x = 0; x < end; ++x) {
       const std::uint8_t ch = canvas.Char(x, y);
-      encoder.SetRendition(canvas.Attr(x, y), console::Encoder::VisibleFields(ch),
+      // A blank shows only its background; every other glyph its whole attribute.
+      encoder.SetRendition(canvas.Attr(x, y),
+                           set.Blank(ch) ? console::kBgField : console::kAllFields,
                            canvas.Foreground(x, y), canvas.Background(x, y));
-      encoder.Append(console::Cp437Utf8(ch));
+      encoder.Append(set.Utf8(ch));
     }
     encoder.Append("\x1b[0m\n");
   }
@@ -69,11 +69,12 @@ std::string Utf8Text(const Canvas& canvas, ColourDepth depth) {
 
 std::string PlainText(const Canvas& canvas) {
   std::string out;
-  const int rows = ShownRows(canvas, Backgrounds::kNone);
+  const CharacterSet& set = CharacterSetOf(canvas);
+  const int rows = ShownRows(canvas, set, Backgrounds::kNone);
   for (int y = 0; y < rows; ++y) {
     int end = canvas.width;
-    while (end > 0 && IsBlank(canvas.Char(end - 1, y))) --end;
-    for (int x = 0; x < end; ++x) out += console::Cp437Utf8(canvas.Char(x, y));
+    while (end > 0 && set.Blank(canvas.Char(end - 1, y))) --end;
+    for (int x = 0; x < end; ++x) out += set.Utf8(canvas.Char(x, y));
     out += '\n';
   }
   return out;

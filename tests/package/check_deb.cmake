@@ -96,6 +96,8 @@ execute_process(COMMAND ${found_dpkg-deb} -f ${debs} Depends OUTPUT_VARIABLE dep
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX REPLACE " *\\([^)]*\\)" "" depends "${depends}")
 string(REGEX REPLACE " *[,|] *" ";" depends "${depends}")
+# The sanitizers' runtimes come only with a sanitizer build, which is never shipped.
+list(FILTER depends EXCLUDE REGEX "^lib(a|ub|l|t|hwa)san[0-9]*$")
 foreach(dependency IN LISTS depends)
   string(FIND "${copyright}" " (${dependency}): " named_at)
   if(named_at LESS 0)

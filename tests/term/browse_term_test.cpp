@@ -203,6 +203,31 @@ TEST_F(BrowseTest, WalksThroughAPackAndBackOut) {
   EXPECT_TRUE(Shows(s->Screen(), "$ quire-browse")) << s->Screen().Dump();
 }
 
+// A file saved with bare line feeds plays as `cat` shows it on a terminal: each line starts at the
+// play's first column and the blank line stays (no staircase).
+TEST_F(BrowseTest, PlayStartsEachBareLineFeedsLineAtTheFirstColumn) {
+  dir_.Write("UNIX.ANS", "first line\n\n  third line\nfourth");
+  auto s = Start();
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "UNIX.ANS"); }))
+      << s->Screen().Dump();
+  s->Send("/UNIX");
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return !Shows(t, "README.TXT"); }))
+      << s->Screen().Dump();
+  s->Send(kEnter + kHome + "p");
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) {
+    return Shows(t, "done") && Shows(t, "fourth") && Shows(t, "third line");
+  })) << s->Screen().Dump();
+  const Terminal& t = s->Screen();
+  const auto first = t.Find("first line"), third = t.Find("third line"), fourth = t.Find("fourth");
+  ASSERT_TRUE(first && third && fourth) << t.Dump();
+  EXPECT_EQ(third->first, first->first + 2) << t.Dump();
+  EXPECT_EQ(third->second, first->second + 2) << t.Dump();
+  EXPECT_EQ(fourth->first, first->first) << t.Dump();
+  EXPECT_EQ(fourth->second, first->second + 3) << t.Dump();
+  s->Send(kEsc);
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return Shows(t, "UNIX.ANS"); }));
+}
+
 TEST_F(BrowseTest, AFileOpensInFullAndLeavingShowsItsFolder) {
   dir_.Write("ICE.ANS", IceArt());
   auto s = Start({"ICE.ANS"});

@@ -46,7 +46,7 @@ Exchange Answer(const std::vector<std::string>& argv, std::string_view answer, b
     ADD_FAILURE() << "no pty";
     return e;
   }
-  bool answered = false;
+  bool answered = false, cursor_answered = false;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < give_up) {
     pollfd p{c.master, POLLIN, 0};
@@ -54,6 +54,11 @@ Exchange Answer(const std::vector<std::string>& argv, std::string_view answer, b
       char buf[65536];
       const ssize_t n = ::read(c.master, buf, sizeof buf);
       if (n > 0) e.output.append(buf, static_cast<std::size_t>(n));
+    }
+    // The console's start-up asks where the cursor is first.
+    if (!cursor_answered && e.output.find("\x1b[6n") != std::string::npos) {
+      WriteAll(c.master, "\x1b[1;1R");
+      cursor_answered = true;
     }
     const std::size_t burst = e.output.find(kBurstEnd);
     if (!answered && burst != std::string::npos &&
@@ -156,6 +161,39 @@ TEST(GraphicsDetection, KeysTypedMeanwhileGoBackToTheTerminal) {
   ASSERT_TRUE(e.exited);
   EXPECT_NE(e.output.find("\x1bP0;1;0q"), std::string::npos);
   EXPECT_EQ(e.kept, "ls\x1b[A");
+}
+
+// quire-browse asks once at start-up through the console: keys typed meanwhile are the
+// browser's (q quits the starting list), late answers and garbage are no keys, and a terminal
+// whose cell size is not known gets no image.
+TEST(GraphicsDetection, TheBrowserKeepsKeysAndShowsNoStrayImage) {
+  TempDir dir{"quire-graphics-browse"};
+  dir.Write("art.ans", "\x1b[1;31m\xdb\xdb red");
+  struct Case {
+    const char* what;
+    std::string_view keys, answer;
+    bool late;
+  };
+  const Case cases[] = {
+      {"q typed before the answers", "q", "\x1b[?63;1;2;4c", false},
+      {"q typed and no answer", "q", "", false},
+      {"q among the answers", "", "\x1b[?1;0;16Sq\x1b[?63;4c", false},
+      {"answers too late, then q", "", "\x1b_Gi=31;OK\x1b\\\x1b[?2;0;1000;1000S\x1b[?62;4cq", true},
+      {"garbage, then q", "", "\x1b[?\x1b_G\x1b\\\x1b[6;-1;9t\x1b[?62;4c\x1b_Gi=31;OK\x1b\\q",
+       false},
+      {"sixel, but no cell size", "q", "\x1b[6;0;0t\x1b[?62;4c", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Exchange e = Answer({QUIRE_BROWSE, dir.path().string()}, c.answer, c.late, c.keys);
+    ASSERT_TRUE(e.exited) << "still running: " << testing::PrintToString(e.output.substr(0, 200));
+    EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0) << e.status;
+    const std::size_t burst = e.output.find(kBurstEnd);
+    ASSERT_NE(burst, std::string::npos);
+    const std::string after = e.output.substr(burst + kBurstEnd.size());
+    EXPECT_EQ(after.find("\x1bP"), std::string::npos) << "a sixel image";
+    EXPECT_EQ(after.find("\x1b_G"), std::string::npos) << "a kitty image";
+  }
 }
 
 // Not a terminal: no query, the environment decides (here: nothing), UTF-8 text.

@@ -75,6 +75,19 @@ TEST(TerminalGone, ThePlayerEndsWhenItsTerminalCloses) {
   EXPECT_EQ(WEXITSTATUS(status), 101);
 }
 
+// Whether pid runs the program at path and sleeps in poll, as a program idle in its loop does (in
+// the background the loop's only work is looking whether the terminal is still its own).
+bool IdleInPoll(pid_t pid, const std::string& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ignored;
+  if (std::filesystem::read_symlink(proc + "/exe", ignored) !=
+      std::filesystem::canonical(path, ignored))
+    return false;
+  std::string where;
+  std::ifstream(proc + "/wchan") >> where;
+  return where.find("poll") != std::string::npos;
+}
+
 // What a program did when its terminal closed under it.
 struct Ending {
   bool ended = false;  // within ten seconds
@@ -135,13 +148,14 @@ Ending CloseTheTerminalUnder(const std::vector<std::string>& argv, bool in_backg
   close(err[1]);
   close(told[1]);
   // Let it start: answer the cursor query of a program in the foreground, and wait until it has
-  // drawn (or, in the background, sat idle a while).
+  // drawn (or, in the background, sits idle in its loop).
   pid_t job = -1;
   if (read(told[0], &job, sizeof job) != sizeof job) return e;
   std::string output;
   bool answered = false;
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(in_background ? 1 : 10)) {
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    if (in_background && IdleInPoll(job, argv[0])) break;
     pollfd p{master, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
     char buf[4096];

@@ -47,6 +47,10 @@ TEST(GraphicsSupport, AnswersOfRealAndHostileTerminals) {
        ImageProtocol::kSixel, "ab\x1b[A c\r", true, 0, 0, 0, 0, 16},
       {"garbage", "\x1b[?6:2;;c\x1b\x1b[99;9t\x7f", ImageProtocol::kNone, "\x1b\x1b[99;9t\x7f",
        true},
+      // A sequence broken off by another is dropped: kept, it would take in the key after the
+      // answers between them.
+      {"a broken sequence, an answer and a key", "\x1b[?\x1b_Gi=31;OK\x1b\\\x1b[?62;4cq",
+       ImageProtocol::kKitty, "q", true},
       {"an answer cut off by the wait", "\x1b[?1;0;16S\x1b[?63;4", ImageProtocol::kNone,
        "\x1b[?63;4", false},
       {"kitty's answer cut off", "q\x1b_Gi=31;O", ImageProtocol::kNone, "q\x1b_Gi=31;O", false},
@@ -71,6 +75,22 @@ TEST(GraphicsSupport, AnswersOfRealAndHostileTerminals) {
     EXPECT_EQ(g.sixel_max_width, c.max_width);
     EXPECT_EQ(g.sixel_max_height, c.max_height);
     EXPECT_EQ(g.colour_registers, c.registers);
+  }
+}
+
+TEST(GraphicsSupport, SynchronizedOutputWhereTheTerminalHasTheMode) {
+  struct Case {
+    std::string_view bytes;
+    bool synchronized;
+  };
+  for (const Case& c :
+       {Case{"\x1b[?2026;2$y\x1b[?62;c", true}, Case{"\x1b[?2026;1$y\x1b[?62;c", true},
+        Case{"\x1b[?2026;0$y\x1b[?62;c", false}, Case{"\x1b[?2026;4$y\x1b[?62;c", false},
+        Case{"\x1b[?62;c", false}, Case{"\x1b[?2026;2$y", false}}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    const GraphicsAnswers answers = ParseGraphicsAnswers(c.bytes);
+    EXPECT_EQ(answers.keys, "");
+    EXPECT_EQ(DecideGraphics(Xterm(), &answers, 0, 0).synchronized_output, c.synchronized);
   }
 }
 

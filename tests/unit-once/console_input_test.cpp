@@ -137,7 +137,7 @@ const std::vector<Case>& Cases() {
       {"\x1b[<0;1", true, {}},
       // Answers to the graphics queries that came after the start-up stopped waiting: dropped.
       // Kitty's is an application program command, which no key sends; ESC _ alone is Alt-_.
-      {"\x1b[?63;1;2;4c\x1b[?2;0;1000;780S\x1b[?1;3S\x1b[6;20;9t", false, {}},
+      {"\x1b[?63;1;2;4c\x1b[?2;0;1000;780S\x1b[?1;3S\x1b[6;20;9t\x1b[?2026;2$y", false, {}},
       {"\x1b_Gi=31;OK\x1b\\\x1b_Gi=31;ENOENT:no\x1b\\q", false, {K(0x1071)}},
       {"\x1b_", true, {K(0x8200, A)}},
       {"\x1b_q", false, {K(0x8200, A), K(0x1071)}},

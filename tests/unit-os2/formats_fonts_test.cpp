@@ -38,6 +38,10 @@ TEST(BuiltinFonts, ChosenBySauceName) {
       {"ibm vga", "IBM VGA", 16, false},
       {"IBM VGA50", "IBM VGA50", 8, false},
       {"IBM VGA50 850", "IBM VGA50", 8, false},
+      {"IBM VGA 866", "IBM VGA 866", 16, false},
+      {"IBM VGA 850", "IBM VGA 850", 16, false},
+      {"IBM VGA 720", "IBM VGA", 16, false},  // a code page without a font of its own
+      {"IBM EGA 866", "IBM EGA", 14, false},
       {"IBM EGA", "IBM EGA", 14, false},
       {"IBM EGA43", "IBM EGA43", 8, false},
       {"Amiga Topaz 1", "Amiga Topaz 1", 16, true},
@@ -85,6 +89,9 @@ TEST(BuiltinFonts, KnownGlyphRows) {
       {"IBM VGA50", 0xDF, "ffffffff00000000"},
       {"IBM EGA", 0xDB, "ffffffffffffffffffffffffffff"},
       {"IBM EGA", 0xB0, "1144114411441144114411441144"},
+      // Code page 866's first Cyrillic capital, and 737's Greek alpha, which is an A.
+      {"IBM VGA 866", 0x80, "00001e3666c6c6fec6c6c6c600000000"},
+      {"IBM VGA 737", 0x80, "000010386cc6c6fec6c6c6c600000000"},
       // ISO 8859-1: 0xAF a macron, not code page 437's "»".
       {"Amiga Topaz 2+", 0xAF, "ffff0000000000000000000000000000"},
   };

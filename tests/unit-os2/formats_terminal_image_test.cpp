@@ -20,6 +20,7 @@
 #include "formats/png_writer.h"
 #include "formats/rasterizer.h"
 #include "formats/sixel_writer.h"
+#include "formats/terminal_picture.h"
 
 namespace formats {
 namespace {
@@ -371,6 +372,86 @@ TEST(TerminalImage, KittyAndItermImagesArePixelExact) {
 TEST(TerminalImage, TmuxPassthroughDoublesEveryEscape) {
   EXPECT_EQ(TmuxPassthrough("\x1b_Ga=T;AAAA\x1b\\"),
             "\x1bPtmux;\x1b\x1b_Ga=T;AAAA\x1b\x1b\\\x1b\\");
+}
+
+}  // namespace
+}  // namespace formats
+
+namespace formats {
+namespace {
+
+struct Written {
+  std::string bytes;
+  bool ok = false;
+};
+
+Written WholePicture(const Canvas& canvas, const ImageLimits& limits, const TileEncoder& encode) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&data, &size);
+  Written w;
+  std::string error;
+  w.ok = WriteTerminalPicture(canvas, nullptr, limits, encode, memory, error);
+  std::fclose(memory);
+  w.bytes.assign(data, size);
+  std::free(data);
+  return w;
+}
+
+// Pieces of 10,000 rows and of 1,000 columns: images never over the limit, together the whole
+// picture, each row of them given its lines of room and put at its cell.
+TEST(TerminalPicture, LongAndWidePiecesComeInImagesUnderTheLimit) {
+  struct Case {
+    int columns, rows;
+  };
+  for (const Case& c : {Case{4, 10000}, Case{1000, 2}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    Canvas canvas;
+    canvas.width = c.columns;
+    canvas.height = c.rows;
+    canvas.cells.assign(static_cast<std::size_t>(c.columns) * c.rows * 2, 0x1E);  // yellow on blue
+    const ImageLimits limits{1000, 1000, 6, 13};                                  // xterm's
+    const Written w = WholePicture(
+        canvas, limits, [](const WindowPixels& p, const ImageTile& t) { return SixelImage(p, t); });
+    ASSERT_TRUE(w.ok);
+    long long area = 0;
+    int images = 0;
+    for (std::size_t at = w.bytes.find("\x1bP0;1;0q\"1;1;"); at != std::string::npos;
+         at = w.bytes.find("\x1bP0;1;0q\"1;1;", at + 1)) {
+      int width = 0, height = 0;
+      ASSERT_EQ(std::sscanf(w.bytes.c_str() + at + 13, "%d;%d", &width, &height), 2);
+      EXPECT_LE(width, 1000);
+      EXPECT_LE(height, 1000);
+      area += static_cast<long long>(width) * height;
+      ++images;
+    }
+    EXPECT_EQ(area, static_cast<long long>(c.columns) * 8 * c.rows * 16);
+    EXPECT_GT(images, 1);
+  }
+}
+
+TEST(TerminalPicture, EachRowOfTilesGetsItsRoomAndEachTileItsCell) {
+  Drawn drawn = DrawnPictures()[0];  // 256 x 128 pixels
+  const Canvas canvas = MakeCanvas(drawn);
+  const Written w =
+      WholePicture(canvas, {200, 100, 10, 20}, [](const WindowPixels&, const ImageTile& t) {
+        return "[" + std::to_string(t.x) + "," + std::to_string(t.y) + " " +
+               std::to_string(t.width) + "x" + std::to_string(t.height) + "]";
+      });
+  ASSERT_TRUE(w.ok);
+  // Tiles of 200 x 100 pixels: 5 lines of 20 pixels (the last row's 28 pixels 2), the second
+  // column 20 cells of 10 in.
+  EXPECT_EQ(w.bytes,
+            "\r\n\n\n\n\x1b[4A\x1b"
+            "7\x1b"
+            "8[0,0 200x100]\x1b"
+            "8\x1b[20C[200,0 56x100]\x1b"
+            "8\x1b[4B\r\n"
+            "\r\n\x1b[1A\x1b"
+            "7\x1b"
+            "8[0,100 200x28]\x1b"
+            "8\x1b[20C[200,100 56x28]\x1b"
+            "8\x1b[1B\r\n");
 }
 
 }  // namespace

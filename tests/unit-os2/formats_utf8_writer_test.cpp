@@ -10,6 +10,7 @@
 
 #include "canvas_fixture.h"
 #include "console/cp437.h"
+#include "formats/character_set.h"
 #include "formats/utf8_writer.h"
 #include "vterm_screen.h"
 
@@ -228,6 +229,49 @@ TEST(Utf8Writer, BlankRowsBelowThePictureAreLeftOut) {
     EXPECT_EQ(Utf8Text(canvas, ColourDepth::k16), c.utf8) << c.name;
     EXPECT_EQ(PlainText(canvas), c.text) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace formats
+
+namespace formats {
+namespace {
+
+// The text says what the font draws: the Amiga fonts' ISO 8859-1, a SAUCE-named code page's own
+// characters, code page 437 for a file's own font or a code page with no font of its own.
+TEST(Utf8Writer, TextFollowsTheCharacterSetOfThePicturesFont) {
+  struct Case {
+    const char* font_name;
+    bool own_font;
+    const char* text;  // of the row "\xE9\x80\xFF|\x01"
+  };
+  const Case cases[] = {
+      {"", false, "\xCE\x98\xC3\x87 |\xE2\x98\xBA"},                       // Θ Ç, 0xFF a blank
+      {"Amiga Topaz 2+", false, "\xC3\xA9\xC3\x87\xC3\xBF|\xE2\x98\xBA"},  // é, ÿ not blank
+      {"IBM VGA 866", false, "\xD1\x89\xD0\x90 |\xE2\x98\xBA"},            // щ А, 0xFF no-break
+      {"IBM VGA 850", false, "\xC3\x9A\xC3\x87 |\xE2\x98\xBA"},            // Ú Ç
+      {"IBM EGA 866", false, "\xCE\x98\xC3\x87 |\xE2\x98\xBA"},            // drawn with 437's
+      {"Amiga Topaz 2+", true, "\xCE\x98\xC3\x87 |\xE2\x98\xBA"},          // its own font
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font_name);
+    Canvas canvas = MakeCanvas({"set", 5, {"\xE9\x80\xFF|\x01"}, {{7, 7, 7, 7, 7}}});
+    canvas.font_name = c.font_name;
+    if (c.own_font) {
+      auto font = std::make_shared<Font>();
+      font->height = 16;
+      font->rows.assign(256 * 16, 0);
+      canvas.font = font;
+    }
+    EXPECT_EQ(PlainText(canvas), std::string(c.text) + "\n");
+    const std::string utf8 = Utf8Text(canvas, ColourDepth::k16);
+    EXPECT_NE(utf8.find(c.text), std::string::npos) << utf8;
+    EXPECT_EQ(CharacterSetOf(canvas).Blank(0xFF), c.text[4] == ' ');
+  }
+  // A trailing ÿ in an Amiga piece is text, not a blank to trim.
+  Canvas amiga = MakeCanvas({"y", 2, {"a\xFF"}, {{7, 7}}});
+  amiga.font_name = "Amiga Topaz 1";
+  EXPECT_EQ(PlainText(amiga), "a\xC3\xBF\n");
 }
 
 }  // namespace

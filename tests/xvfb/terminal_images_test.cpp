@@ -1,0 +1,136 @@
+// quire-convert's terminal images in real terminals under Xvfb, against the PNG writer's
+// picture: found in the screenshot within 1 a channel as sixel in xterm -ti vt340 (sixel
+// colours are percentages), exactly as kitty's image, and as text in a plain xterm, which shows
+// no images; a picture taller than xterm's largest image comes in strips that meet without a
+// seam.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "xvfb_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TerminalImages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_.ok()) GTEST_SKIP() << "no X display for the terminals: " << display_.why();
+    char pattern[] = "/tmp/quire-xvfb-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  // Our fixture: every foreground on every background in blocks, shades and letters, rows of
+  // it; and its PNG as quire-convert draws it.
+  std::string Fixture(int rows) {
+    std::string art;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < 24; ++c) {
+        const int fg = (c + r) % 16, bg = (c / 3 + r) % 8;
+        art += "\x1b[0;" + std::string(fg >= 8 ? "1;" : "") + std::to_string(30 + fg % 8) + ";" +
+               std::to_string(40 + bg) + "m";
+        art +=
+            "\xdb\xb1\xb0"
+            "A"[(c + r) % 4];
+      }
+      art += "\x1b[0m\r\n";
+    }
+    const std::string name = dir_ + "/art" + std::to_string(rows) + ".ans";
+    std::ofstream(name, std::ios::binary) << art;
+    const std::string png = dir_ + "/art" + std::to_string(rows) + ".png";
+    const std::string command =
+        std::string("'") + QUIRE_CONVERT + "' --to png -o '" + png + "' '" + name + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    want_ = xvfb::ReadPng(png);
+    return name;
+  }
+
+  // quire-convert in the terminal; the marker file is there once it ended.
+  std::string Command(const std::string& to, const std::string& art) {
+    return std::string("'") + QUIRE_CONVERT + "' --to " + to + " '" + art + "'; touch '" + dir_ +
+           "/done'; sleep 600";
+  }
+  bool Done() const { return fs::exists(dir_ + "/done"); }
+
+  void RequireTerminal(const std::string& program) {
+    ASSERT_TRUE(xvfb::OnPath(program)) << program << " is not installed (scripts/deps installs it)";
+  }
+
+  xvfb::Display display_;
+  std::string dir_;
+  xvfb::Pixels want_;
+};
+
+TEST_F(TerminalImages, SixelInXtermVt340IsThePictureWithinOne) {
+  RequireTerminal("xterm");
+  const std::string art = Fixture(6);
+  xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXtermSixel, 120, 40, Command("sixel", art));
+  const xvfb::Pixels shot =
+      display_.ShotWhen([&](const xvfb::Pixels& p) { return xvfb::Find(p, want_, 1).has_value(); });
+  EXPECT_TRUE(xvfb::Find(shot, want_, 1)) << "the picture is not on the screen";
+  EXPECT_FALSE(xvfb::Find(shot, want_, 0)) << "exact: then the test no longer shows the tolerance";
+}
+
+TEST_F(TerminalImages, KittyShowsThePictureExactly) {
+  RequireTerminal("kitty");
+  const std::string art = Fixture(6);
+  xvfb::TerminalWindow kitty(display_, xvfb::Emulator::kKitty, 100, 30, Command("kitty", art));
+  const xvfb::Pixels shot =
+      display_.ShotWhen([&](const xvfb::Pixels& p) { return xvfb::Find(p, want_, 0).has_value(); });
+  EXPECT_TRUE(xvfb::Find(shot, want_, 0)) << "the picture is not on the screen";
+}
+
+// auto asks the terminal: each shows the picture its own way, a plain xterm as text cells.
+TEST_F(TerminalImages, AutoPicksWhatEachTerminalShows) {
+  RequireTerminal("xterm");
+  RequireTerminal("kitty");
+  const std::string art = Fixture(6);
+  {
+    xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXtermSixel, 120, 40,
+                               Command("auto", art));
+    const xvfb::Pixels shot = display_.ShotWhen(
+        [&](const xvfb::Pixels& p) { return xvfb::Find(p, want_, 1).has_value(); });
+    EXPECT_TRUE(xvfb::Find(shot, want_, 1)) << "xterm -ti vt340: no sixel picture";
+  }
+  fs::remove(dir_ + "/done");
+  {
+    xvfb::TerminalWindow kitty(display_, xvfb::Emulator::kKitty, 100, 30, Command("auto", art));
+    const xvfb::Pixels shot = display_.ShotWhen(
+        [&](const xvfb::Pixels& p) { return xvfb::Find(p, want_, 0).has_value(); });
+    EXPECT_TRUE(xvfb::Find(shot, want_, 0)) << "kitty: no picture";
+  }
+  fs::remove(dir_ + "/done");
+  {
+    // Text in xterm's own colours (its red is cd0000, the VGA's aa0000), and no image.
+    xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXterm, 120, 40, Command("auto", art));
+    const xvfb::Pixels shot = display_.ShotWhen(
+        [&](const xvfb::Pixels& p) { return Done() && xvfb::HasColour(p, 0xCD0000); });
+    EXPECT_TRUE(Done()) << "quire-convert did not end";
+    EXPECT_TRUE(xvfb::HasColour(shot, 0xCD0000)) << "no text in xterm's colours";
+    EXPECT_FALSE(xvfb::Find(shot, want_, 1)) << "an image in a terminal without graphics";
+  }
+}
+
+// 150 rows of 16 pixels in xterm, whose largest image here is its window (780 pixels high by
+// XTSMGRAPHICS): strips of whole cells of 13 pixels, the last of them and the seam above it on
+// the screen at the end, exact within 1.
+TEST_F(TerminalImages, TallPicturesComeInStripsThatMeet) {
+  RequireTerminal("xterm");
+  const std::string art = Fixture(150);
+  const int height = want_.height;  // 2400 pixels: strips of 780, the last 60
+  xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXtermSixel, 120, 60, Command("sixel", art));
+  const int last = height - height % 780;
+  const xvfb::Pixels tail = xvfb::Crop(want_, 0, last - 300, want_.width, height - last + 300);
+  const xvfb::Pixels shot = display_.ShotWhen(
+      [&](const xvfb::Pixels& p) { return Done() && xvfb::Find(p, tail, 1).has_value(); });
+  EXPECT_TRUE(xvfb::Find(shot, tail, 1)) << "the picture's end and its last seam are not whole";
+}
+
+}  // namespace
