@@ -187,10 +187,10 @@ TEST_F(BrowseTest, WalksThroughAPackAndBackOut) {
   // Help names the keys; Esc closes it.
   s->Send(kF1);
   ASSERT_TRUE(s->WaitFor([](const Terminal& t) {
-    return Shows(t, "Keys") && Shows(t, "iCE colours on/off");
+    return Shows(t, "Keys") && Shows(t, "iCE on/off");
   })) << s->Screen().Dump();
   s->Send(kEsc);
-  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return !Shows(t, "iCE colours on/off"); }));
+  ASSERT_TRUE(s->WaitFor([](const Terminal& t) { return !Shows(t, "iCE on/off"); }));
 
   // Up out of the pack, then Esc quits from the starting list.
   s->Send(kBackspace);
