@@ -4,6 +4,7 @@
 #include <span>
 
 #include "browse/pixel_source.h"
+#include "formats/character_set.h"
 #include "formats/text_colours.h"
 #include "framework/program.h"
 
@@ -22,10 +23,15 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
   }
   buf.MoveRow(row, col, width, canvas->fill_attr);
   if (row.empty()) return;
-  // A picture's own palette and 24-bit colours show as the nearest of the terminal's 16.
+  // A picture's own palette and 24-bit colours show as the nearest of the terminal's 16, and the
+  // characters of another set (an Amiga font's ISO 8859-1) as code page 437's where it has them.
   const formats::TextColours colours(*canvas);
+  const formats::CharacterSet& set = formats::CharacterSetOf(*canvas);
   const int end = std::min(canvas->width, col + width);
-  for (int x = std::max(col, 0); x < end; ++x) buf.PutAttribute(x - col, colours.Attr(x, r));
+  for (int x = std::max(col, 0); x < end; ++x) {
+    buf.PutAttribute(x - col, colours.Attr(x, r));
+    if (!set.IsCp437()) buf.PutChar(x - col, set.Cp437(canvas->Char(x, r)));
+  }
 }
 
 namespace {

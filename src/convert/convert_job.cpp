@@ -125,7 +125,10 @@ bool ConvertMotion(const formats::Loaded& loaded, std::span<const std::uint8_t> 
     motion.emplace(still, motion_options);
   }
   const bool ok = writer->write(*motion, settings, out, error);
-  if (!motion->Note().empty()) note += (note.empty() ? "" : "; ") + motion->Note();
+  // The loader already said where rows were cut (it reads no more rows than frames hold).
+  const bool said =
+      note.find("cut at") != std::string::npos && motion->Note().find("rows") != std::string::npos;
+  if (!motion->Note().empty() && !said) note += (note.empty() ? "" : "; ") + motion->Note();
   return ok;
 }
 

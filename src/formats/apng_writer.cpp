@@ -95,10 +95,8 @@ void PutDelay(std::vector<std::uint8_t>& out, std::int64_t ms) {
 bool WriteApng(Motion& motion, const AnimationSettings& settings, std::FILE* out,
                std::string& error) {
   const Font& font = FontFor(motion.Look(), settings.replacement);
-  const PixelRect whole = PixelsOf({0, 0, motion.Width(), motion.Height()}, motion.Look(), font);
-  if (static_cast<std::size_t>(whole.width) > kMostAnimationSide ||
-      static_cast<std::size_t>(whole.height) > kMostAnimationSide)
-    return error = "the picture is too large for an animation", false;
+  PixelRect whole{};
+  if (!AnimationPixels(motion, font, whole, error)) return false;
   AnimationPalette palette(motion, font);
   Png png(out);
   static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -151,9 +149,7 @@ bool WriteApng(Motion& motion, const AnimationSettings& settings, std::FILE* out
     if (!png.Chunk("fdAT", data)) return error = png.Why(), false;
   }
   if (!png.Chunk("IEND", {})) return error = png.Why(), false;
-  if (std::fflush(out) != 0)
-    return error = std::string("cannot write: ") + std::strerror(errno), false;
-  return true;
+  return Flushed(out, error);
 }
 
 }  // namespace

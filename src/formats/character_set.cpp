@@ -28,14 +28,27 @@ struct OwnedSet {
       }
       set.text_[b] = text[b];
     }
+    set.is_cp437_ = false;
+    for (unsigned b = 0; b < 256; ++b) {
+      set.cp437_[b] = static_cast<std::uint8_t>(b);
+      if (text[b] == console::Cp437Utf8(static_cast<std::uint8_t>(b))) continue;
+      for (unsigned p = 0; p < 256; ++p) {
+        if (text[b] == console::Cp437Utf8(static_cast<std::uint8_t>(p))) {
+          set.cp437_[b] = static_cast<std::uint8_t>(p);
+          break;
+        }
+      }
+    }
   }
 };
 
 const CharacterSet& Cp437() {
   static const CharacterSet set = [] {
     CharacterSet s;
-    for (unsigned b = 0; b < 256; ++b)
+    for (unsigned b = 0; b < 256; ++b) {
       s.text_[b] = console::Cp437Utf8(static_cast<std::uint8_t>(b));
+      s.cp437_[b] = static_cast<std::uint8_t>(b);
+    }
     return s;
   }();
   return set;

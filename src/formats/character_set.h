@@ -20,8 +20,15 @@ class CharacterSet {
   std::string_view Utf8(std::uint8_t b) const { return text_[b]; }
   // Whether the font draws the byte as a blank (a space, NUL, a no-break space).
   bool Blank(std::uint8_t b) const { return text_[b] == " "; }
+  // The code page 437 byte of the same character, for views that draw code page 437 cells; the
+  // byte itself where code page 437 has no such character.
+  std::uint8_t Cp437(std::uint8_t b) const { return cp437_[b]; }
+  // Whether every byte is code page 437's own.
+  bool IsCp437() const { return is_cp437_; }
 
   std::array<std::string_view, 256> text_;
+  std::array<std::uint8_t, 256> cp437_;
+  bool is_cp437_ = true;
 };
 
 // The set the canvas's font draws with (see above).

@@ -1,9 +1,11 @@
 #include "formats/frame_pixels.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "formats/animation_writer.h"
 #include "formats/rasterizer.h"
 
 namespace formats {
@@ -195,6 +197,23 @@ std::int64_t DelayTicks(const Frame& frame, std::int64_t unit_us) {
   const auto ticks = [unit_us](std::int64_t us) { return (us + unit_us / 2) / unit_us; };
   const std::int64_t shortest = (kShortestFrameUs + unit_us - 1) / unit_us;
   return std::max(ticks(frame.start_us + frame.duration_us) - ticks(frame.start_us), shortest);
+}
+
+bool AnimationPixels(const Motion& motion, const Font& font, PixelRect& whole, std::string& error) {
+  whole = PixelsOf({0, 0, motion.Width(), motion.Height()}, motion.Look(), font);
+  if (static_cast<std::size_t>(whole.width) <= kMostAnimationSide &&
+      static_cast<std::size_t>(whole.height) <= kMostAnimationSide)
+    return true;
+  error = "the picture is too large for an animation (" + std::to_string(whole.width) + " x " +
+          std::to_string(whole.height) + " pixels; at most " + std::to_string(kMostAnimationSide) +
+          " a side)";
+  return false;
+}
+
+bool Flushed(std::FILE* out, std::string& error) {
+  if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
+  error = std::string("cannot write: ") + std::strerror(errno != 0 ? errno : EIO);
+  return false;
 }
 
 PixelRect PixelsOf(const CellRect& cells, const Canvas& canvas, const Font& font) {

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +81,13 @@ class FrameDrawer {
   FramePixels out_;
   std::vector<std::uint8_t> before_, see_through_, trial_;
 };
+
+// The pixel size of motion's frames drawn with font: false with why in error when it is past
+// kMostAnimationSide.
+bool AnimationPixels(const Motion& motion, const Font& font, PixelRect& whole, std::string& error);
+
+// Flushes out: false with why in error when the stream's writes failed.
+bool Flushed(std::FILE* out, std::string& error);
 
 // Sets the pixels of now that equal before's to transparent; answers how many did.
 std::size_t MarkUnchanged(std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& before,

@@ -108,10 +108,8 @@ bool Image(GifFileType* gif, const PixelRect& r, std::vector<std::uint8_t>& pixe
 bool WriteGif(Motion& motion, const AnimationSettings& settings, std::FILE* out,
               std::string& error) {
   const Font& font = FontFor(motion.Look(), settings.replacement);
-  const PixelRect whole = PixelsOf({0, 0, motion.Width(), motion.Height()}, motion.Look(), font);
-  if (static_cast<std::size_t>(whole.width) > kMostAnimationSide ||
-      static_cast<std::size_t>(whole.height) > kMostAnimationSide)
-    return error = "the picture is too large for an animation", false;
+  PixelRect whole{};
+  if (!AnimationPixels(motion, font, whole, error)) return false;
   AnimationPalette palette(motion, font);
   Sink sink{out};
   Gif gif(sink);
@@ -147,9 +145,7 @@ bool WriteGif(Motion& motion, const AnimationSettings& settings, std::FILE* out,
     }
   }
   if (!gif.Close()) return error = gif.Why(), false;
-  if (std::fflush(out) != 0)
-    return error = std::string("cannot write: ") + std::strerror(errno), false;
-  return true;
+  return Flushed(out, error);
 }
 
 }  // namespace

@@ -69,10 +69,8 @@ class Picture {
 bool WriteWebp(Motion& motion, const AnimationSettings& settings, std::FILE* out,
                std::string& error) {
   const Font& font = FontFor(motion.Look(), settings.replacement);
-  const PixelRect whole = PixelsOf({0, 0, motion.Width(), motion.Height()}, motion.Look(), font);
-  if (static_cast<std::size_t>(whole.width) > kMostAnimationSide ||
-      static_cast<std::size_t>(whole.height) > kMostAnimationSide)
-    return error = "the picture is too large for an animation", false;
+  PixelRect whole{};
+  if (!AnimationPixels(motion, font, whole, error)) return false;
   WebPConfig config;
   if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, kLosslessLevel))
     return error = "cannot set up the WebP encoder", false;
@@ -108,9 +106,8 @@ bool WriteWebp(Motion& motion, const AnimationSettings& settings, std::FILE* out
   if (!WebPAnimEncoderAssemble(encoder.get(), &data)) return error = encoder.Why(), false;
   const bool written = std::fwrite(data.bytes, 1, data.size, out) == data.size;
   WebPDataClear(&data);
-  if (!written || std::fflush(out) != 0)
-    return error = std::string("cannot write: ") + std::strerror(errno != 0 ? errno : EIO), false;
-  return true;
+  if (!written) return error = std::string("cannot write: ") + std::strerror(errno), false;
+  return Flushed(out, error);
 }
 
 }  // namespace

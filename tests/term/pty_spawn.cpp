@@ -11,11 +11,13 @@
 
 PtyChild SpawnInPty(const std::vector<std::string>& argv_strings,
                     const std::vector<std::string>& env_strings, int cols, int rows,
-                    const std::string& cwd_string) {
+                    const std::string& cwd_string, int cell_width_px, int cell_height_px) {
   PtyChild child;
   winsize size{};
   size.ws_col = static_cast<unsigned short>(cols);
   size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_xpixel = static_cast<unsigned short>(cols * cell_width_px);
+  size.ws_ypixel = static_cast<unsigned short>(rows * cell_height_px);
   if (::openpty(&child.master, &child.slave, nullptr, nullptr, &size) != 0) return child;
   ::tcgetattr(child.slave, &child.before);
 

@@ -19,9 +19,11 @@ struct PtyChild {
 
 // Starts argv[0] with exactly env as its environment, in a new session on a cols x rows pty, in
 // cwd when it is not empty, with default signal actions and nothing blocked. pid is -1 when the
-// pty cannot be had.
+// pty cannot be had. cell_*_px: the window's cell in pixels, as a terminal that shows images says
+// it (0: not said).
 PtyChild SpawnInPty(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                    int cols, int rows, const std::string& cwd = "");
+                    int cols, int rows, const std::string& cwd = "", int cell_width_px = 0,
+                    int cell_height_px = 0);
 
 // The environment of a program under test: a terminal of known kind, COLORTERM when given, and
 // nothing from the test's own desktop but the sanitizers' options and HOME.

@@ -110,6 +110,31 @@ TEST(BrowseCanvasRow, OwnColoursShowAsTheNearestOfSixteen) {
   }
 }
 
+// A text screen draws code page 437: a piece of another character set shows its characters as
+// 437's same characters where 437 has them (an Amiga font's \xE9 is e-acute, 437's 0x82; code
+// page 737's \x98 is alpha, 437's 0xE0), the others and every PC piece's bytes stay as they are.
+TEST(BrowseCanvasRow, AnotherCharacterSetShowsAsCodePage437sSameCharacters) {
+  struct Case {
+    const char* font_name;
+    std::uint8_t shown[4];  // of the bytes E9 DB 98 FF
+  };
+  const Case cases[] = {
+      {"", {0xE9, 0xDB, 0x98, 0xFF}},
+      {"Amiga Topaz 2+", {0x82, 0xDB, 0x98, 0x98}},  // U+00DB has no 437 byte; FF y-diaeresis
+      {"IBM VGA 737", {0xE9, 0xDB, 0xE0, 0xFF}},     // omega-tonos has none; FF a blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font_name);
+    formats::Canvas canvas;
+    canvas.Resize(4, 1);
+    canvas.cells = {0xE9, 7, 0xDB, 7, 0x98, 7, 0xFF, 7};
+    canvas.font_name = c.font_name;
+    TDrawBuffer buf;
+    browse::DrawCanvasRow(&canvas, 0, 0, 4, buf);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(buf[i], (console::Cell{c.shown[i], 0x07})) << i;
+  }
+}
+
 TEST(BrowseCanvasRow, NoCanvasIsBlank) {
   TDrawBuffer buf;
   browse::DrawCanvasRow(nullptr, 0, 0, 4, buf);
