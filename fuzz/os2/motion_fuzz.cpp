@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int y = 0; y < now.height; ++y)
       for (int x = 0; x < now.width; ++x) {
         const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-        if (!inside) Check(now.Char(x, y) == before.Char(x, y) && now.Attr(x, y) == before.Attr(x, y));
+        if (!inside)
+          Check(now.Char(x, y) == before.Char(x, y) && now.Attr(x, y) == before.Attr(x, y));
       }
   }
   Check(frames >= 1 && frames <= options.max_frames);
