@@ -1,15 +1,34 @@
 // Any bytes as a pack in memory: the listing, its tree, every entry read in the list's order and
 // back, and the tails read in one pass must end with entries or messages, within small limits,
-// never a fault. Each input is also tried cut short and with bits flipped where the input says,
-// since damaged packs (a download cut off, a bad disk) are what the reader meets most.
+// never a fault; what an entry gives is loaded as the browser's preview loads it, by a loader
+// its name or its place picks. Each input is also tried cut short and with bits flipped where the
+// input says, since damaged packs (a download cut off, a bad disk) are what the reader meets most.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "browse/archive_folder.h"
 #include "formats/archive.h"
+#include "formats/load.h"
 
 namespace {
+
+// An entry's own name picks its loader; the others are tried by its place in the list, so each
+// loader meets what damaged packs give whatever names the fuzzer finds.
+void LoadEntry(const std::string& name, std::size_t place, const std::vector<std::uint8_t>& bytes) {
+  static const char* const kNames[] = {"a.ans", "a.bin", "a.xb",  "a.pcb",
+                                       "a.adf", "a.idf", "a.tnd", "a.txt"};
+  formats::LoadOptions options;
+  options.max_cells = std::size_t{1} << 18;
+  for (const std::string& n : {name, std::string(kNames[place % std::size(kNames)])}) {
+    const formats::Loaded loaded = formats::LoadArt(n, bytes, options);
+    const formats::Canvas& c = loaded.canvas;
+    if (c.cells.size() != static_cast<std::size_t>(c.width) * c.height * 2) __builtin_trap();
+    if (c.cells.size() / 2 > options.max_cells) __builtin_trap();
+  }
+}
 
 void Exercise(std::vector<std::uint8_t> bytes) {
   formats::ArchiveLimits limits;
@@ -22,17 +41,19 @@ void Exercise(std::vector<std::uint8_t> bytes) {
   browse::PackTree tree = browse::PackTree::Build(listing.entries);
   (void)tree;
   std::vector<std::size_t> all;
-  auto read = [&](std::size_t index) {
-    formats::EntryData d = archive.ReadEntry(index);
+  auto read = [&](const formats::ArchiveEntry& e, std::size_t place, bool load) {
+    formats::EntryData d = archive.ReadEntry(e.index);
     if (!d.error.empty() && !d.bytes.empty()) __builtin_trap();
     if (d.bytes.size() > limits.entry_bytes) __builtin_trap();
+    if (load && d.error.empty()) LoadEntry(e.name, place, d.bytes);
   };
   for (const formats::ArchiveEntry& e : listing.entries) {
-    if (all.size() < 16) read(e.index);
+    if (all.size() < 16) read(e, all.size(), true);
     all.push_back(e.index);
   }
   // Back up the list: from the cache or a reopened reader.
-  for (std::size_t k = all.size() < 16 ? all.size() : 16; k-- > 0;) read(all[k]);
+  for (std::size_t k = all.size() < 16 ? all.size() : 16; k-- > 0;)
+    read(listing.entries[k], k, false);
   for (const formats::EntryData& d : archive.ReadTails(all, 200)) {
     if (d.bytes.size() > 200) __builtin_trap();
   }

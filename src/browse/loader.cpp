@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "support/terminate.h"
+
 namespace browse {
 
 struct Loader::Shared {
@@ -59,6 +61,9 @@ Loader::~Loader() {
 }
 
 void Loader::Work(const std::shared_ptr<Shared>& shared, Lane lane_id) {
+  // A picture too large for the memory left is that job's message (see StartPreview), not the
+  // end of the browser.
+  FailedAllocationsThrowInThisThread();
   Shared::LaneState& lane = shared->lanes[lane_id];
   std::unique_lock lock(shared->mutex);
   for (;;) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,23 +98,56 @@ class StreamSink : public console::Sink {
   bool true_colour_;
 };
 
-// Whether the file's SAUCE record asks for iCE colours. Only the record's end of the file is
-// read; standard input and other streams that cannot seek have none to give.
+// Where a SAUCE record and the most comment lines it can announce lie: the file's last bytes.
+constexpr std::size_t kSauceTail = 128 + 5 + 255 * 64;
+// How far a stream (a pipe, a device) is read for its record, as quire-convert reads an input:
+// past it, /dev/zero and its kind are refused by name instead of read for ever.
+constexpr std::uint64_t kStreamLimit = std::uint64_t{64} << 20;
+
+// The last bytes of what fd holds, where its SAUCE record would be: read in place from a
+// regular file of any size, kept while a stream is read to its end. false with why in error.
+bool ReadTail(int fd, std::vector<std::uint8_t>& tail, std::string& error) {
+  tail.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t size = std::min<off_t>(st.st_size, kSauceTail);
+    tail.resize(static_cast<std::size_t>(size));
+    const ssize_t n = ::pread(fd, tail.data(), tail.size(), st.st_size - size);
+    if (n == static_cast<ssize_t>(tail.size())) return true;
+    error = std::strerror(n < 0 ? errno : EIO);
+    return false;
+  }
+  std::uint8_t buffer[1 << 16];
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return error = std::strerror(errno), false;
+    if (n == 0) return true;
+    total += static_cast<std::uint64_t>(n);
+    if (total > kStreamLimit) {
+      error = "larger than the input limit of " + std::to_string(kStreamLimit >> 20) + " MiB";
+      return false;
+    }
+    tail.insert(tail.end(), buffer, buffer + n);
+    if (tail.size() > 2 * kSauceTail)
+      tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(kSauceTail));
+  }
+}
+
+// Whether the file's SAUCE record asks for iCE colours. Only a regular file's end is read;
+// standard input and other streams that cannot seek have none to give before they are played.
 bool SauceAsksForIce(const std::string& name) {
   if (name == "-") return false;
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   bool ice = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    // The record and the most comment lines it can announce.
-    const off_t tail = std::min<off_t>(st.st_size, 128 + 5 + 255 * 64);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(tail));
-    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), st.st_size - tail);
-    if (n == static_cast<ssize_t>(bytes.size())) {
-      const formats::SauceSplit split = formats::ReadSauce(bytes);
-      ice = split.sauce && split.sauce->Ice();
-    }
+  std::vector<std::uint8_t> tail;
+  std::string error;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadTail(fd, tail, error)) {
+    const formats::SauceSplit split = formats::ReadSauce(tail);
+    ice = split.sauce && split.sauce->Ice();
   }
   ::close(fd);
   return ice;
@@ -124,23 +159,21 @@ int PrintInfo(const std::vector<std::string>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];
     std::vector<std::uint8_t> bytes;
+    std::string error;
     const int fd = file == "-" ? ::dup(STDIN_FILENO) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
-      const int err = fd < 0 ? errno : EISDIR;
-      if (fd >= 0) ::close(fd);
-      WriteStderr(std::string(kProgram) + ": " + player::Printable(file) + ": " +
-                  std::strerror(err) + "\n");
+    if (fd < 0)
+      error = std::strerror(errno);
+    else if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+      error = std::strerror(EISDIR);
+    else
+      ReadTail(fd, bytes, error);
+    if (fd >= 0) ::close(fd);
+    if (!error.empty()) {
+      WriteStderr(std::string(kProgram) + ": " + player::Printable(file) + ": " + error + "\n");
       status = 1;
       continue;
     }
-    std::uint8_t buffer[1 << 16];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
     const formats::SauceSplit split = formats::ReadSauce(bytes);
     std::string text = formats::SauceInfo(split.sauce ? &*split.sauce : nullptr);
     if (files.size() > 1) text = (i > 0 ? "\n" : "") + player::Printable(file) + ":\n" + text;

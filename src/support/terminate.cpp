@@ -165,7 +165,11 @@ void EndingSignalHandler(int sig) {
   EndProcess(128 + sig);
 }
 
+// Set on the threads whose failed allocations are theirs to answer.
+thread_local bool allocation_failures_throw = false;
+
 void OutOfMemory() {
+  if (allocation_failures_throw) throw std::bad_alloc();
   RunError(203, CallSite(__builtin_return_address(0)));
 }
 
@@ -206,6 +210,10 @@ void RunError(int error_number, std::uintptr_t location, std::uint32_t exception
   // A fault inside the report itself ends without a second try.
   if (!report_begun.exchange(true)) WriteReport(first_fault);
   EndProcess(first_fault.error_number);
+}
+
+void FailedAllocationsThrowInThisThread() {
+  allocation_failures_throw = true;
 }
 
 std::uintptr_t ImageOffset(const void* address) {

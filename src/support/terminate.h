@@ -27,6 +27,11 @@ void AddExitProc(ExitProc proc);
 // installs its handler afterwards.
 void InstallFaultHandlers();
 
+// From now on, an allocation that fails on the calling thread throws std::bad_alloc instead of
+// ending the program with run-time error 203: for a worker thread whose work can give up on its
+// own and say so (a picture too large for the memory left), while the program goes on.
+void FailedAllocationsThrowInThisThread();
+
 // An address as an offset in the program image: the address nm and addr2line show for it.
 std::uintptr_t ImageOffset(const void* address);
 

@@ -298,6 +298,33 @@ TEST_F(BrowseTest, HostilePacksAreMessagesAndTheBrowserGoesOn) {
   }
 }
 
+// Under an address-space limit of 512 MiB, an entry that reads (60 MB, within the entry limit)
+// but whose picture does not fit (32 Mi cells with 24-bit colours: over 300 MB) is that entry's
+// message, never the out-of-memory ending (run-time error 203 and a request for a bug report);
+// the next entry previews and Esc leaves as always.
+TEST_F(BrowseTest, AnEntryTooLargeForTheMemoryLeftIsAMessageAndTheBrowserGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#endif
+  const std::string huge = kEsc + "[1;255;0;0t" + std::string(60u << 20, 'A');
+  dir_.Write("huge.zip", Zip({{"HUGE.ANS", huge}, {"SMALL.ANS", "small and quick\r\n"}}));
+  Session s({"/bin/sh", "-c", "ulimit -v 524288 && exec \"$0\" huge.zip", QUIRE_BROWSE}, 100, 30,
+            "$ quire-browse\r\n", dir_.path().string());
+  ASSERT_TRUE(s.WaitFor([](const Terminal& t) { return Shows(t, "SMALL.ANS"); }))
+      << s.Screen().Dump();
+  s.Send(kDown);
+  ASSERT_TRUE(s.WaitFor([](const Terminal& t) { return Shows(t, "too large to load"); },
+                        std::chrono::seconds(30)))
+      << s.Screen().Dump();
+  s.Send(kDown);
+  ASSERT_TRUE(s.WaitFor([](const Terminal& t) { return Shows(t, "small and quick"); }))
+      << s.Screen().Dump();
+  s.Send(kEsc);
+  ASSERT_TRUE(s.WaitExit()) << s.Screen().Dump();
+  EXPECT_EQ(s.exit_code, 0);
+  EXPECT_EQ(s.Output().find("Please report"), std::string::npos);
+}
+
 // A pack named on the command line that lists only in part says why, as one entered from its
 // folder does; its entries before the fault still list.
 TEST_F(BrowseTest, APackCutShortNamedOnTheCommandLineSaysSo) {

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +124,14 @@ TEST(Animations, LastFramesArePixelForPixelThePictureAndTheTimingIsTheBaudRates)
     EXPECT_EQ(decoded[i].loop, "0");
   }
   EXPECT_EQ(decoded[0].frames, decoded[1].frames);  // GIF and APNG keep the same frames
+  // The GIF is near what gifsicle's best makes of it, and the WebP is smaller.
+  const std::size_t gif_size = ReadAll(outputs[0]).size();
+  EXPECT_LT(ReadAll(outputs[2]).size(), gif_size);
+  if (::access("/usr/bin/gifsicle", X_OK) == 0) {
+    const std::string optimised = dir.path() + "/O3.gif";
+    ASSERT_EQ(RunProgram("/usr/bin/gifsicle", {"-O3", outputs[0], "-o", optimised}).exit_code, 0);
+    EXPECT_LE(static_cast<double>(gif_size), 1.25 * static_cast<double>(ReadAll(optimised).size()));
+  }
 
   // --loop 3 plays three times; --fps 50 gives five times the frames, none shorter than 20 ms.
   const std::string gif = dir.path() + "/fast.gif";
@@ -131,6 +143,24 @@ TEST(Animations, LastFramesArePixelForPixelThePictureAndTheTimingIsTheBaudRates)
   EXPECT_GT(fast[0].frames, decoded[0].frames);
   EXPECT_GE(fast[0].shortest_ms, 20);
   EXPECT_NEAR(fast[0].duration_ms, want_ms, 100);
+}
+
+// Many files as the other formats go: into a directory, by workers, a file that fails named and
+// the rest written, no temporary file left.
+TEST(Animations, ABatchGoesIntoADirectory) {
+  TempDir dir;
+  const std::string a = dir.MakeFile("a.ans", Ansimation());
+  const std::string b = dir.MakeFile("b.ans", "\x1b[31mB");
+  const std::string out = dir.path() + "/out";
+  const std::string err =
+      Convert({"--to", "webp", "-j", "2", "-o", out, a, dir.path() + "/missing.ans", b}, 1);
+  EXPECT_NE(err.find("missing.ans"), std::string::npos) << err;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(out))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.webp", "b.webp"}));
+  EXPECT_EQ(ReadAll(out + "/b.webp").substr(0, 4), "RIFF");
 }
 
 TEST(Animations, TwentyFourBitColoursAndBlink) {
@@ -298,7 +328,8 @@ TEST(Animations, InputsThatWouldRunAwayStayBounded) {
   Convert({"--to", "gif", "-o", gif("empty"), empty});
   Convert({"--to", "gif", "-o", gif("claims"), claims});
   const std::string rows = Convert({"--to", "gif", "--baud", "0", "-o", gif("tall"), tall_file});
-  EXPECT_NE(rows.find("animation cut at 400 rows"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("cut at 400 rows"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("cut at 400 rows"), rows.rfind("cut at 400 rows")) << rows;  // said once
   for (const char* name : {"idle", "busy", "empty", "claims"})
     Convert(
         {"--to", "png", "-o", dir.path() + "/" + name + ".png", dir.path() + "/" + name + ".ans"});

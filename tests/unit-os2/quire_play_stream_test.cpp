@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +137,41 @@ TEST(QuirePlayStream, InfoPrintsTheSauceFields) {
       << run.out;
   EXPECT_NE(run.out.find("iCE colours: yes\n"), std::string::npos);
   EXPECT_NE(run.out.find(b + ":\nno SAUCE record\n"), std::string::npos);
+}
+
+// --info reads only where a record can be: the end of a regular file of any size (here a
+// sparse 3 GiB), the last bytes of a stream kept while it is read; a stream that never ends
+// (/dev/zero) is refused by name at the input limit instead of filling the memory.
+TEST(QuirePlayStream, InfoReadsABoundedTail) {
+  TempDir dir;
+  const std::string record = "\x1a" + Sauce(1, 0);
+  const std::string big = dir.MakeFile("big.ans", "");
+  const std::uint64_t size = std::uint64_t{3} << 30;
+  std::filesystem::resize_file(big, size - record.size());
+  std::ofstream(big, std::ios::binary | std::ios::app) << record;
+  const std::string fields = "Title: Stream\nAuthor: tester\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int exit_code;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--info", big}, "", 0, fields, ""},
+      {{"--info", "-"}, std::string(60000, 'x') + record, 0, fields, ""},
+      {{"--info", "/dev/zero"},
+       "",
+       1,
+       "",
+       "quire-play: /dev/zero: larger than the input limit of 64 MiB\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProgramRun run = RunProgram(kPlay, c.args, c.input);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST(QuirePlayStream, ControlCodesInNamesNeverReachTheTerminal) {
