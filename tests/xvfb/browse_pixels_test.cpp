@@ -37,7 +37,8 @@ std::string IceSauce(std::uint16_t lines, std::uint32_t size) {
   std::string r(128, ' ');
   r.replace(0, 7, "SAUCE00");
   r.replace(82, 8, "20270104");
-  for (int i = 0; i < 4; ++i) r[90 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    r[90 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
   r[94] = 1;  // character
   r[95] = 1;  // ANSi
   r[96] = 80;
@@ -45,7 +46,7 @@ std::string IceSauce(std::uint16_t lines, std::uint32_t size) {
   r[98] = static_cast<char>(lines & 0xFF);
   r[99] = static_cast<char>(lines >> 8);
   for (int i = 100; i < 104; ++i) r[static_cast<std::size_t>(i)] = 0;
-  r[104] = 0;    // no comments
+  r[104] = 0;     // no comments
   r[105] = 0x01;  // iCE
   for (int i = 106; i < 128; ++i) r[static_cast<std::size_t>(i)] = 0;
   return "\x1a" + r;
@@ -80,7 +81,8 @@ std::string XBin() {
     x += static_cast<char>((i * 11) % 64);
   }
   for (int g = 0; g < 256; ++g)
-    for (int y = 0; y < font_height; ++y) x += static_cast<char>((g * 37 + y * 11 + (g ^ y)) & 0xFF);
+    for (int y = 0; y < font_height; ++y)
+      x += static_cast<char>((g * 37 + y * 11 + (g ^ y)) & 0xFF);
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       x += static_cast<char>((r * 60 + c) % 256);
@@ -198,8 +200,7 @@ TEST_F(BrowsePixels, AWidePieceScrolledRightShowsItsRightPart) {
 TEST_F(BrowsePixels, PlainXtermShowsCells) {
   RequireTerminal("xterm");
   const std::string path = Piece("ANSI.ANS", Ansi());
-  xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXterm, 120, 40,
-                             Browse(path, "1:;3000:"));
+  xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXterm, 120, 40, Browse(path, "1:;3000:"));
   // The terminal's own glyphs: not the picture's pixels, but its colours on the screen.
   shot_ = display_.ShotWhen([&](const xvfb::Pixels&) { return Stepped(2); });
   EXPECT_FALSE(xvfb::Find(shot_, xvfb::Crop(want_, 0, 0, 200, 64), 1));

@@ -1,7 +1,7 @@
 // Types keys into a program run in a real terminal under Xvfb, where nobody types: runs the
-// program on a pseudo-terminal of its own as large as the terminal it is in (its pixels too), passes
-// everything between the two, and sends the script's keys, each after its pause. The terminal
-// answers the program's queries through it as it would directly.
+// program on a pseudo-terminal of its own as large as the terminal it is in (its pixels too),
+// passes everything between the two, and sends the script's keys, each after its pause. The
+// terminal answers the program's queries through it as it would directly.
 //   xvfb-key-proxy DIR SCRIPT -- PROGRAM ARGS...
 // SCRIPT: steps "MS:KEYS" joined by ';' (KEYS with \e for ESC), or "MS:!CONT" to continue a
 // stopped program (a shell's fg); after step N the file DIR/step-N is made. The program runs as a
