@@ -34,16 +34,6 @@ Image Reference(const Canvas& canvas) {
   return DecodePng(png);
 }
 
-Image ReferenceThroughFile(const Canvas& canvas) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-  std::string error;
-  EXPECT_TRUE(WritePng(canvas, nullptr, file.get(), error)) << error;
-  std::vector<std::uint8_t> bytes;
-  std::rewind(file.get());
-  for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
-  return DecodePng(bytes);
-}
-
 // Our sixel as libsixel's decoder reads it.
 Image DecodeSixel(const std::string& sixel) {
   Image out;
@@ -105,7 +95,7 @@ TEST(TerminalImage, TileOfTheWholePictureIsThePngWritersImage) {
       drawn.letter_spacing = spacing;
       SCOPED_TRACE(std::string(drawn.name) + " at " + std::to_string(spacing) + " pixels");
       const Canvas canvas = MakeCanvas(drawn);
-      const Image want = ReferenceThroughFile(canvas);
+      const Image want = PngOf(canvas);
       const Rasterizer raster(canvas, FontFor(canvas));
       const WindowPixels pixels(raster, {});
       const ImageTile whole{0, 0, pixels.Width(), pixels.Height()};
