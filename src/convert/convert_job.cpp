@@ -181,7 +181,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
           [&](const formats::WindowPixels& p, const formats::ImageTile& t) {
             return formats::SixelImage(p, t, sixel);
           },
-          out, error);
+          out, error, options.terminal_columns);
     }
     case Target::kKitty:
       return formats::WriteTerminalPicture(
@@ -190,10 +190,10 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
             const std::string image = formats::KittyImage(p, t, {.keep_cursor = true});
             return options.tmux_passthrough ? formats::TmuxPassthrough(image) : image;
           },
-          out, error);
+          out, error, options.terminal_columns);
     case Target::kIterm:
       return formats::WriteTerminalPicture(canvas, font, options.image_limits, formats::ItermImage,
-                                           out, error);
+                                           out, error, options.terminal_columns);
     case Target::kAuto:
       break;  // decided before any conversion
     case Target::kGif:
