@@ -46,20 +46,11 @@ class BrowsePixels : public ::testing::Test {
     d.graphics.cell_height = 16;
   }
   void Run(LoadingDriver& driver, const std::string& start = {}) {
-    console::RecordingSink sink;
-    console::Console console(sink, driver.Width(), driver.Height());
-    browse::ListModel model;
-    const browse::ListModel::Result opened = model.Open(start.empty() ? dir_.path() : start);
-    ASSERT_EQ(opened.error, "");
-    browse::BrowseApp app([&driver]() -> console::TerminalDriver& { return driver; }, console,
-                          model, opened.file, 9600);
-    app_ = &app;
-    app.Run();
-    app_ = nullptr;
-    EXPECT_TRUE(driver.ScriptDone());
+    framework_test::RunBrowser(driver, start.empty() ? dir_.path() : start, app_);
   }
+  // Loaded, and a pass more for what the load left to do.
   void Settled(LoadingDriver& d) {
-    d.Check([this, &d] { d.HoldUntil([this] { return app_ != nullptr && !app_->Loading(); }); });
+    framework_test::Settled(d, app_);
     d.Then({});
   }
   static std::vector<std::string> Rows(const FakeDriver& d) {
