@@ -1,5 +1,5 @@
-// The browser's benches: their art pack, and quire-browse in a pseudo-terminal: what it draws fed into libvterm (whose
-// answers go back, as a terminal's would), keys sent, the screen searched.
+// The browser's benches: their art pack, and quire-browse in a pseudo-terminal: what it draws fed
+// into libvterm (whose answers go back, as a terminal's would), keys sent, the screen searched.
 #pragma once
 
 #include <archive.h>
