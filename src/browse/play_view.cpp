@@ -147,8 +147,10 @@ PlayView::PlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::st
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
   screen_ = new ScreenView(r, play_);
+  screen_->GrowMode = gfGrowHiX | gfGrowHiY;
   Insert(screen_);
   footer_ = new Footer(TRect(0, r.b.y, Size.x, Size.y), *this);
+  footer_->GrowMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
   Insert(footer_);
 }
 
