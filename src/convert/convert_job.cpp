@@ -125,7 +125,10 @@ bool ConvertMotion(const formats::Loaded& loaded, std::span<const std::uint8_t> 
     motion.emplace(still, motion_options);
   }
   const bool ok = writer->write(*motion, settings, out, error);
-  if (!motion->Note().empty()) note += (note.empty() ? "" : "; ") + motion->Note();
+  // The loader already said where rows were cut (it reads no more rows than frames hold).
+  const bool said =
+      note.find("cut at") != std::string::npos && motion->Note().find("rows") != std::string::npos;
+  if (!motion->Note().empty() && !said) note += (note.empty() ? "" : "; ") + motion->Note();
   return ok;
 }
 
@@ -178,7 +181,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
           [&](const formats::WindowPixels& p, const formats::ImageTile& t) {
             return formats::SixelImage(p, t, sixel);
           },
-          out, error);
+          out, error, options.terminal_columns);
     }
     case Target::kKitty:
       return formats::WriteTerminalPicture(
@@ -187,10 +190,10 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
             const std::string image = formats::KittyImage(p, t, {.keep_cursor = true});
             return options.tmux_passthrough ? formats::TmuxPassthrough(image) : image;
           },
-          out, error);
+          out, error, options.terminal_columns);
     case Target::kIterm:
       return formats::WriteTerminalPicture(canvas, font, options.image_limits, formats::ItermImage,
-                                           out, error);
+                                           out, error, options.terminal_columns);
     case Target::kAuto:
       break;  // decided before any conversion
     case Target::kGif:

@@ -61,6 +61,7 @@ struct ConvertOptions {
   formats::ImageLimits image_limits{0, 0, 0, 0};
   int colour_registers = 256;
   bool tmux_passthrough = false;  // kitty's images wrapped for tmux
+  int terminal_columns = 0;       // the screen's width when known: no image starts past it
 };
 
 struct ParsedConvertCommandLine {

@@ -2,6 +2,7 @@
 // one file or a whole archive's worth. The files are converted in N worker processes: the engine
 // ends its program on a run-time error, which must not reach the other files.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,20 @@ void TuneForTheTerminal(convert::ConvertOptions& options) {
   if (g.CellKnown()) {
     options.image_limits.align_x = g.cell_width;
     options.image_limits.align_y = g.cell_height;
+  }
+  // On a terminal: a row of images no taller than the screen less the line below it, so making
+  // its room never scrolls its top away, none wider than the screen and none starting past its
+  // right edge.
+  struct winsize ws {};
+  if (::isatty(STDOUT_FILENO) == 1 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
+      ws.ws_col > 0 && ws.ws_row > 1) {
+    options.terminal_columns = ws.ws_col;
+    if (g.CellKnown()) {
+      options.image_limits.max_width =
+          std::min(options.image_limits.max_width, ws.ws_col * g.cell_width);
+      options.image_limits.max_height =
+          std::min(options.image_limits.max_height, (ws.ws_row - 1) * g.cell_height);
+    }
   }
   options.tmux_passthrough = g.tmux_passthrough && options.to == convert::Target::kKitty;
 }

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/encoder.h"
 #include "formats/animation_writer.h"
+#include "formats/character_set.h"
 #include "formats/frame_pixels.h"
 
 namespace formats {
@@ -73,6 +73,8 @@ bool WriteCast(Motion& motion, const AnimationSettings& settings, std::FILE* out
   };
   if (!write(Header(motion))) return false;
   const Canvas& look = motion.Look();
+  // The characters the font draws, as the UTF-8 text has them.
+  const CharacterSet& set = CharacterSetOf(look);
   console::Encoder encoder;
   encoder.SetDepth(settings.colours);
   encoder.SetPalette(look.palette ? *look.palette : kVgaPalette);
@@ -92,9 +94,11 @@ bool WriteCast(Motion& motion, const AnimationSettings& settings, std::FILE* out
         if (Same(now, before, x, y)) continue;  // the first frame's before: blanks
         const std::uint8_t ch = now.Char(x, y);
         encoder.MoveTo(x + 1, y + 1);
-        encoder.SetRendition(now.Attr(x, y), console::Encoder::VisibleFields(ch),
+        // A blank shows only its background; every other glyph its whole attribute.
+        encoder.SetRendition(now.Attr(x, y),
+                             set.Blank(ch) ? console::kBgField : console::kAllFields,
                              now.Foreground(x, y), now.Background(x, y));
-        text += console::Cp437Utf8(ch);
+        text += set.Utf8(ch);
         // After the last column the terminal's cursor waits to wrap: its column is not known.
         encoder.SetPosition(x + 1 == now.width ? 0 : x + 2, y + 1);
       }

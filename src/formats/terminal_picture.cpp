@@ -3,47 +3,46 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "formats/rasterizer.h"
 
 namespace formats {
 namespace {
 
+constexpr std::string_view kSaveCursor = "\x1b\x37", kRestoreCursor = "\x1b\x38";
+
 // The bytes that put one row of tiles (all of one top) on the screen.
 std::string TileRow(const WindowPixels& pixels, const std::vector<ImageTile>& row,
-                    const ImageLimits& limits, const TileEncoder& encode) {
+                    const ImageLimits& limits, const TileEncoder& encode, int screen_columns) {
   if (row.empty()) return {};
   const int cell_w = std::max(limits.align_x, 1), cell_h = std::max(limits.align_y, 1);
   const int lines = (row.front().height + cell_h - 1) / cell_h;
-  // Room first: line feeds scroll the screen as far as the images need, then back up to their
-  // top line, saved.
+  // Room first: line feeds scroll the screen as far as the images and the line below them need
+  // (a terminal may put its cursor there after an image, scrolling when it is off the screen),
+  // then back up to their top line, saved.
   std::string out = "\r";
-  out.append(static_cast<std::size_t>(lines - 1), '\n');
-  if (lines > 1) out += "\x1b[" + std::to_string(lines - 1) + "A";
-  out +=
-      "\x1b"
-      "7";
+  out.append(static_cast<std::size_t>(lines), '\n');
+  out += "\x1b[" + std::to_string(lines) + "A";
+  out += kSaveCursor;
   for (const ImageTile& tile : row) {
-    out +=
-        "\x1b"
-        "8";
-    if (const int column = tile.x / cell_w; column > 0)
-      out += "\x1b[" + std::to_string(column) + "C";
+    const int column = tile.x / cell_w;
+    if (screen_columns > 0 && column >= screen_columns) break;
+    out += kRestoreCursor;
+    if (column > 0) out += "\x1b[" + std::to_string(column) + "C";
     out += encode(pixels, tile);
   }
   // Below the row, at the start of the line.
-  out +=
-      "\x1b"
-      "8";
-  if (lines > 1) out += "\x1b[" + std::to_string(lines - 1) + "B";
-  out += "\r\n";
+  out += kRestoreCursor;
+  out += "\x1b[" + std::to_string(lines) + "B\r";
   return out;
 }
 
 }  // namespace
 
 bool WriteTerminalPicture(const Canvas& canvas, const Font* replacement, const ImageLimits& limits,
-                          const TileEncoder& encode, std::FILE* out, std::string& error) {
+                          const TileEncoder& encode, std::FILE* out, std::string& error,
+                          int screen_columns) {
   if (canvas.width <= 0 || canvas.height <= 0) {
     error = "the picture is empty";
     return false;
@@ -63,7 +62,7 @@ bool WriteTerminalPicture(const Canvas& canvas, const Font* replacement, const I
         TileRow(pixels,
                 std::vector<ImageTile>(tiles.begin() + static_cast<std::ptrdiff_t>(first),
                                        tiles.begin() + static_cast<std::ptrdiff_t>(end)),
-                cut, encode);
+                cut, encode, screen_columns);
     // A row at a time, so memory stays one row of images whatever the picture's height.
     if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
       return error = std::string("cannot write: ") + std::strerror(errno), false;

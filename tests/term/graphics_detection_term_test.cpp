@@ -122,12 +122,10 @@ TEST(GraphicsDetection, ConvertToAutoShowsWhatTheTerminalSaysItShows) {
       {"garbage", "\x1b[?\x01\x1b_G;\xff\x1b[6;99999;0t\x1b[?62;c", false, kText},
       {"lies about its cells", "\x1b[6;0;0t\x1b[?62;4c", false, kSixel},
   };
-  // The picture's two rows of 16 pixels get two lines of room, then the image at the saved
-  // cursor; text starts with its first colours.
-  const std::string room =
-      "\r\r\n\x1b[1A\x1b"
-      "7\x1b"
-      "8";
+  // The picture's two rows of 16 pixels (or 20) get two lines of room and the line below (each
+  // line feed a CR LF on the way out), then the image at the saved cursor; text starts with its
+  // first colours.
+  const std::string room = "\r\r\n\r\n\x1b[2A\x1b\x37\x1b\x38";
   const std::string sixel = room + "\x1bP0;1;0q\"1;1;640;32#";
   const std::string kitty = room + "\x1b_Ga=T,q=2,C=1,f=100;";
   const std::string text = "\x1b[0;91;40m\xe2\x96\x88\xe2\x96\x88\x1b[44m hi ";

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +124,14 @@ TEST(Animations, LastFramesArePixelForPixelThePictureAndTheTimingIsTheBaudRates)
     EXPECT_EQ(decoded[i].loop, "0");
   }
   EXPECT_EQ(decoded[0].frames, decoded[1].frames);  // GIF and APNG keep the same frames
+  // The GIF is near what gifsicle's best makes of it, and the WebP is smaller.
+  const std::size_t gif_size = ReadAll(outputs[0]).size();
+  EXPECT_LT(ReadAll(outputs[2]).size(), gif_size);
+  if (::access("/usr/bin/gifsicle", X_OK) == 0) {
+    const std::string optimised = dir.path() + "/O3.gif";
+    ASSERT_EQ(RunProgram("/usr/bin/gifsicle", {"-O3", outputs[0], "-o", optimised}).exit_code, 0);
+    EXPECT_LE(static_cast<double>(gif_size), 1.25 * static_cast<double>(ReadAll(optimised).size()));
+  }
 
   // --loop 3 plays three times; --fps 50 gives five times the frames, none shorter than 20 ms.
   const std::string gif = dir.path() + "/fast.gif";
@@ -131,6 +143,24 @@ TEST(Animations, LastFramesArePixelForPixelThePictureAndTheTimingIsTheBaudRates)
   EXPECT_GT(fast[0].frames, decoded[0].frames);
   EXPECT_GE(fast[0].shortest_ms, 20);
   EXPECT_NEAR(fast[0].duration_ms, want_ms, 100);
+}
+
+// Many files as the other formats go: into a directory, by workers, a file that fails named and
+// the rest written, no temporary file left.
+TEST(Animations, ABatchGoesIntoADirectory) {
+  TempDir dir;
+  const std::string a = dir.MakeFile("a.ans", Ansimation());
+  const std::string b = dir.MakeFile("b.ans", "\x1b[31mB");
+  const std::string out = dir.path() + "/out";
+  const std::string err =
+      Convert({"--to", "webp", "-j", "2", "-o", out, a, dir.path() + "/missing.ans", b}, 1);
+  EXPECT_NE(err.find("missing.ans"), std::string::npos) << err;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(out))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.webp", "b.webp"}));
+  EXPECT_EQ(ReadAll(out + "/b.webp").substr(0, 4), "RIFF");
 }
 
 TEST(Animations, TwentyFourBitColoursAndBlink) {
@@ -150,6 +180,24 @@ TEST(Animations, TwentyFourBitColoursAndBlink) {
   }
   DECODE_OR_SKIP(decoded, png, outputs);
   for (const Decoded& d : decoded) EXPECT_TRUE(d.same) << d.format;
+
+  // More colours than a GIF's palette holds: the APNG and the WebP keep every one exactly, the
+  // GIF draws those past its 255 most used in the nearest it has.
+  std::string many;
+  for (int i = 0; i < 400; ++i)
+    many += "\x1b[48;2;" + std::to_string(i % 256) + ";" + std::to_string(i / 2) + ";7m ";
+  const std::string many_file = dir.MakeFile("many.ans", many);
+  const std::string many_png = dir.path() + "/many.png";
+  Convert({"--to", "png", "-o", many_png, many_file});
+  std::vector<std::string> many_outputs;
+  for (const char* to : {"gif", "apng", "webp"}) {
+    many_outputs.push_back(dir.path() + "/many." + to);
+    Convert({"--to", to, "--baud", "0", "-o", many_outputs.back(), many_file});
+  }
+  DECODE_OR_SKIP(exact, many_png, many_outputs);
+  EXPECT_FALSE(exact[0].same);
+  EXPECT_TRUE(exact[1].same);
+  EXPECT_TRUE(exact[2].same);
 
   // A still that blinks is two frames of the VGA's blink phase, the lit one first; --no-blink
   // is the picture alone.
@@ -298,7 +346,8 @@ TEST(Animations, InputsThatWouldRunAwayStayBounded) {
   Convert({"--to", "gif", "-o", gif("empty"), empty});
   Convert({"--to", "gif", "-o", gif("claims"), claims});
   const std::string rows = Convert({"--to", "gif", "--baud", "0", "-o", gif("tall"), tall_file});
-  EXPECT_NE(rows.find("animation cut at 400 rows"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("cut at 400 rows"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("cut at 400 rows"), rows.rfind("cut at 400 rows")) << rows;  // said once
   for (const char* name : {"idle", "busy", "empty", "claims"})
     Convert(
         {"--to", "png", "-o", dir.path() + "/" + name + ".png", dir.path() + "/" + name + ".ans"});

@@ -1,13 +1,18 @@
 // A PNG image's pixels read back through libpng, as red, green, blue bytes, for the writers'
-// tests to compare with what they drew.
+// tests to compare with what they drew; and a picture's PNG as the PNG writer draws it.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "formats/png_writer.h"
 
 namespace formats {
 
@@ -37,6 +42,17 @@ inline Image DecodePng(std::span<const std::uint8_t> bytes) {
   out.rgb.resize(PNG_IMAGE_SIZE(image));
   EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) << image.message;
   return out;
+}
+
+// canvas as WritePng writes it, read back.
+inline Image PngOf(const Canvas& canvas, const Font* replacement = nullptr) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+  std::string error;
+  EXPECT_TRUE(WritePng(canvas, replacement, file.get(), error)) << error;
+  std::vector<std::uint8_t> bytes;
+  std::rewind(file.get());
+  for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+  return DecodePng(bytes);
 }
 
 }  // namespace formats

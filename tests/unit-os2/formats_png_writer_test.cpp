@@ -18,16 +18,6 @@
 namespace formats {
 namespace {
 
-Image Encode(const Canvas& canvas, const Font* replacement = nullptr) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-  std::string error;
-  EXPECT_TRUE(WritePng(canvas, replacement, file.get(), error)) << error;
-  std::vector<std::uint8_t> bytes;
-  std::rewind(file.get());
-  for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
-  return DecodePng(bytes);
-}
-
 // Every cell is its foreground where its glyph is set and its background elsewhere.
 TEST(PngWriter, EveryCellHasItsColoursInItsGlyphsShape) {
   const Font& font = BuiltinFont("");
@@ -36,7 +26,7 @@ TEST(PngWriter, EveryCellHasItsColoursInItsGlyphsShape) {
       drawn.letter_spacing = spacing;
       SCOPED_TRACE(std::string(drawn.name) + " at " + std::to_string(spacing) + " pixels");
       const Canvas canvas = MakeCanvas(drawn);
-      const Image image = Encode(canvas);
+      const Image image = PngOf(canvas);
       ASSERT_EQ(image.width, canvas.width * spacing);
       ASSERT_EQ(image.height, canvas.height * 16);
       EXPECT_EQ(image.colour_type, 3);
@@ -129,7 +119,7 @@ TEST(PngWriter, BlockAndLineGlyphsArePixelExact) {
     drawn.chars[0] += static_cast<char>(g.code);
     drawn.attrs[0].push_back(0x1E);  // yellow on blue
   }
-  const Image image = Encode(MakeCanvas(drawn));
+  const Image image = PngOf(MakeCanvas(drawn));
   for (std::size_t i = 0; i < std::size(kExact); ++i) {
     for (int r = 0; r < 16; ++r) {
       std::string got;
@@ -152,7 +142,7 @@ TEST(PngWriter, NinthColumnRepeatsTheEighthForLineGlyphsOnly) {
   for (const Case& c : cases) {
     Drawn drawn{"ninth", 1, {std::string(1, static_cast<char>(c.code))}, {{0x0F}}};
     drawn.letter_spacing = 9;
-    const Image image = Encode(MakeCanvas(drawn));
+    const Image image = PngOf(MakeCanvas(drawn));
     ASSERT_EQ(image.width, 9);
     EXPECT_EQ(image.At(8, c.row), c.lit ? 0xFFFFFFu : 0u) << "byte " << int{c.code};
   }
@@ -164,7 +154,7 @@ TEST(PngWriter, UsesThePicturesOwnPalette) {
   std::array<std::uint32_t, 16> palette{};
   for (std::size_t i = 0; i < 16; ++i) palette[i] = 0x010203 * static_cast<std::uint32_t>(i + 1);
   canvas.palette = palette;
-  const Image image = Encode(canvas);
+  const Image image = PngOf(canvas);
   EXPECT_EQ(image.At(0, 0), palette[1]);
   EXPECT_EQ(image.At(8, 0), palette[2]);
 }
@@ -218,7 +208,7 @@ TEST(Rasterizer, DrawsWithTheFontThePictureNamesOrCarries) {
     canvas.font = c.own;
     const Font& font = FontFor(canvas);
     EXPECT_EQ(&font, c.own ? c.own.get() : &BuiltinFont(c.font_name));
-    const Image image = Encode(canvas);
+    const Image image = PngOf(canvas);
     ASSERT_EQ(image.height, 2 * c.height);
     for (int cell = 0; cell < 4; ++cell) {
       const int x = cell % 2, y = cell / 2;
@@ -235,7 +225,7 @@ TEST(Rasterizer, AReplacementFontDrawsInPlaceOfTheBuiltInOnesOnly) {
   Canvas canvas = MakeCanvas(Drawn{"one", 1, {"A"}, {{0x07}}});
   canvas.font_name = "IBM VGA50";
   EXPECT_EQ(&FontFor(canvas, replacement.get()), replacement.get());
-  EXPECT_EQ(Encode(canvas, replacement.get()).height, 10);
+  EXPECT_EQ(PngOf(canvas, replacement.get()).height, 10);
   canvas.font = CountingFont(256, 6);
   EXPECT_EQ(&FontFor(canvas, replacement.get()), canvas.font.get());
 }
@@ -244,7 +234,7 @@ TEST(Rasterizer, AReplacementFontDrawsInPlaceOfTheBuiltInOnesOnly) {
 TEST(Rasterizer, AFiveHundredTwelveGlyphFont) {
   Canvas canvas = MakeCanvas(Drawn{"512", 2, {"\x10\x10"}, {{0x1A, 0x12}}});
   canvas.font = CountingFont(512, 4);
-  const Image image = Encode(canvas);
+  const Image image = PngOf(canvas);
   ASSERT_EQ(image.height, 4);
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(Bits(image, 0, r, kVgaPalette[10]), BitsOf(CountingRow(0x110, r))) << r;
@@ -257,7 +247,7 @@ TEST(Rasterizer, TwentyFourBitColoursMakeAnRgbImage) {
   Canvas canvas = MakeCanvas(Drawn{"rgb", 3, {"\xDB\xDB "}, {{0x1F, 0x1F, 0x1F}}});
   canvas.SetRgb(0, 0, 0x123456, Canvas::kPaletteColour);
   canvas.SetRgb(2, 0, Canvas::kPaletteColour, 0xABCDEF);
-  const Image image = Encode(canvas);
+  const Image image = PngOf(canvas);
   EXPECT_EQ(image.colour_type, 2);
   EXPECT_EQ(image.At(0, 0), 0x123456u);
   EXPECT_EQ(image.At(8, 0), kVgaPalette[15]);  // a cell without: the attribute's colours

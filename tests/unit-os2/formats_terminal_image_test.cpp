@@ -34,16 +34,6 @@ Image Reference(const Canvas& canvas) {
   return DecodePng(png);
 }
 
-Image ReferenceThroughFile(const Canvas& canvas) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-  std::string error;
-  EXPECT_TRUE(WritePng(canvas, nullptr, file.get(), error)) << error;
-  std::vector<std::uint8_t> bytes;
-  std::rewind(file.get());
-  for (int c; (c = std::fgetc(file.get())) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
-  return DecodePng(bytes);
-}
-
 // Our sixel as libsixel's decoder reads it.
 Image DecodeSixel(const std::string& sixel) {
   Image out;
@@ -105,7 +95,7 @@ TEST(TerminalImage, TileOfTheWholePictureIsThePngWritersImage) {
       drawn.letter_spacing = spacing;
       SCOPED_TRACE(std::string(drawn.name) + " at " + std::to_string(spacing) + " pixels");
       const Canvas canvas = MakeCanvas(drawn);
-      const Image want = ReferenceThroughFile(canvas);
+      const Image want = PngOf(canvas);
       const Rasterizer raster(canvas, FontFor(canvas));
       const WindowPixels pixels(raster, {});
       const ImageTile whole{0, 0, pixels.Width(), pixels.Height()};
@@ -439,19 +429,14 @@ TEST(TerminalPicture, EachRowOfTilesGetsItsRoomAndEachTileItsCell) {
                std::to_string(t.width) + "x" + std::to_string(t.height) + "]";
       });
   ASSERT_TRUE(w.ok);
-  // Tiles of 200 x 100 pixels: 5 lines of 20 pixels (the last row's 28 pixels 2), the second
-  // column 20 cells of 10 in.
-  EXPECT_EQ(w.bytes,
-            "\r\n\n\n\n\x1b[4A\x1b"
-            "7\x1b"
-            "8[0,0 200x100]\x1b"
-            "8\x1b[20C[200,0 56x100]\x1b"
-            "8\x1b[4B\r\n"
-            "\r\n\x1b[1A\x1b"
-            "7\x1b"
-            "8[0,100 200x28]\x1b"
-            "8\x1b[20C[200,100 56x28]\x1b"
-            "8\x1b[1B\r\n");
+  // Tiles of 200 x 100 pixels: 5 lines of 20 pixels (the last row's 28 pixels 2) and the line
+  // below them, the second column 20 cells of 10 in.
+  EXPECT_EQ(w.bytes, std::string("\r\n\n\n\n\n\x1b[5A\x1b\x37") +         // room, saved
+                         "\x1b\x38[0,0 200x100]" +                        // the first tile
+                         "\x1b\x38\x1b[20C[200,0 56x100]" +               // 20 cells on
+                         "\x1b\x38\x1b[5B\r" +                            // below the row
+                         "\r\n\n\x1b[2A\x1b\x37\x1b\x38[0,100 200x28]" +  // the next row
+                         "\x1b\x38\x1b[20C[200,100 56x28]\x1b\x38\x1b[2B\r");
 }
 
 }  // namespace

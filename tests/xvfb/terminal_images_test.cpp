@@ -29,10 +29,10 @@ class TerminalImages : public ::testing::Test {
 
   // Our fixture: every foreground on every background in blocks, shades and letters, rows of
   // it; and its PNG as quire-convert draws it.
-  std::string Fixture(int rows) {
+  std::string Fixture(int rows, int columns = 24) {
     std::string art;
     for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < 24; ++c) {
+      for (int c = 0; c < columns; ++c) {
         const int fg = (c + r) % 16, bg = (c / 3 + r) % 8;
         art += "\x1b[0;" + std::string(fg >= 8 ? "1;" : "") + std::to_string(30 + fg % 8) + ";" +
                std::to_string(40 + bg) + "m";
@@ -45,8 +45,9 @@ class TerminalImages : public ::testing::Test {
     const std::string name = dir_ + "/art" + std::to_string(rows) + ".ans";
     std::ofstream(name, std::ios::binary) << art;
     const std::string png = dir_ + "/art" + std::to_string(rows) + ".png";
-    const std::string command =
-        std::string("'") + QUIRE_CONVERT + "' --to png -o '" + png + "' '" + name + "'";
+    width_ = " --width " + std::to_string(columns);
+    const std::string command = std::string("'") + QUIRE_CONVERT + "' --to png" + width_ + " -o '" +
+                                png + "' '" + name + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     want_ = xvfb::ReadPng(png);
     return name;
@@ -54,8 +55,8 @@ class TerminalImages : public ::testing::Test {
 
   // quire-convert in the terminal; the marker file is there once it ended.
   std::string Command(const std::string& to, const std::string& art) {
-    return std::string("'") + QUIRE_CONVERT + "' --to " + to + " '" + art + "'; touch '" + dir_ +
-           "/done'; sleep 600";
+    return std::string("'") + QUIRE_CONVERT + "' --to " + to + width_ + " '" + art + "'; touch '" +
+           dir_ + "/done'; sleep 600";
   }
   bool Done() const { return fs::exists(dir_ + "/done"); }
 
@@ -65,6 +66,7 @@ class TerminalImages : public ::testing::Test {
 
   xvfb::Display display_;
   std::string dir_;
+  std::string width_;  // the fixture's columns, as --width says them
   xvfb::Pixels want_;
 };
 
@@ -118,19 +120,45 @@ TEST_F(TerminalImages, AutoPicksWhatEachTerminalShows) {
   }
 }
 
-// 150 rows of 16 pixels in xterm, whose largest image here is its window (780 pixels high by
-// XTSMGRAPHICS): strips of whole cells of 13 pixels, the last of them and the seam above it on
-// the screen at the end, exact within 1.
+// 150 rows of 16 pixels: strips of whole cells no taller than the screen less the cursor's line
+// (xterm: 59 lines of 13 pixels, kitty: 29 of 20); the last of them and the seam above it are on
+// the screen at the end, exact (sixel within 1).
 TEST_F(TerminalImages, TallPicturesComeInStripsThatMeet) {
   RequireTerminal("xterm");
+  RequireTerminal("kitty");
   const std::string art = Fixture(150);
-  const int height = want_.height;  // 2400 pixels: strips of 780, the last 60
-  xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXtermSixel, 120, 60, Command("sixel", art));
-  const int last = height - height % 780;
-  const xvfb::Pixels tail = xvfb::Crop(want_, 0, last - 300, want_.width, height - last + 300);
+  const int height = want_.height;  // 2400 pixels
+  struct Case {
+    xvfb::Emulator emulator;
+    const char* to;
+    int cols, rows, strip, tolerance;
+  };
+  for (const Case& c : {Case{xvfb::Emulator::kXtermSixel, "sixel", 120, 60, 59 * 13, 1},
+                        Case{xvfb::Emulator::kKitty, "kitty", 100, 30, 29 * 20, 0}}) {
+    SCOPED_TRACE(c.to);
+    fs::remove(dir_ + "/done");
+    xvfb::TerminalWindow window(display_, c.emulator, c.cols, c.rows, Command(c.to, art));
+    const int last = height - height % c.strip;
+    const xvfb::Pixels tail = xvfb::Crop(want_, 0, last - 300, want_.width, height - last + 300);
+    const xvfb::Pixels shot = display_.ShotWhen([&](const xvfb::Pixels& p) {
+      return Done() && xvfb::Find(p, tail, c.tolerance).has_value();
+    });
+    EXPECT_TRUE(xvfb::Find(shot, tail, c.tolerance))
+        << "the picture's end and its last seam are not whole";
+  }
+}
+
+// 200 columns in a screen of 120: the part that fits shows whole, and no image is piled up at
+// the right edge.
+TEST_F(TerminalImages, WidePicturesShowWhatFits) {
+  RequireTerminal("xterm");
+  const std::string art = Fixture(6, 200);
+  xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXtermSixel, 120, 40, Command("sixel", art));
+  const xvfb::Pixels left = xvfb::Crop(want_, 0, 0, 720, want_.height);
   const xvfb::Pixels shot = display_.ShotWhen(
-      [&](const xvfb::Pixels& p) { return Done() && xvfb::Find(p, tail, 1).has_value(); });
-  EXPECT_TRUE(xvfb::Find(shot, tail, 1)) << "the picture's end and its last seam are not whole";
+      [&](const xvfb::Pixels& p) { return Done() && xvfb::Find(p, left, 1).has_value(); });
+  // A tile put past the edge would have been piled up at the last column, over this part.
+  EXPECT_TRUE(xvfb::Find(shot, left, 1)) << "the picture's left part is not on the screen whole";
 }
 
 }  // namespace
