@@ -21,8 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "pty_spawn.h"
-#include "pty_terminal.h"
+#include "pty_browser.h"
 #include "synthetic_art.h"
 
 namespace {
@@ -30,11 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kEntries = 200;
 
-std::string EntryName(int i) {
-  char name[32];
-  std::snprintf(name, sizeof name, "ART%03d.ANS", i);
-  return name;
-}
+using bench_browse::EntryName;
 
 // The preview window's title for entry i, between the lines of its frame (the list's rows have
 // the same name, but not between frame lines).
@@ -65,23 +60,7 @@ class BenchPack {
 
  private:
   void Write(const std::string& name, int (*format)(archive*)) {
-    archive* a = archive_write_new();
-    format(a);
-    archive_write_open_filename(a, (dir_ + "/" + name).c_str());
-    for (int i = 0; i < kEntries; ++i) {
-      const std::string art = bench_art::SyntheticArt(8192 + 160u * static_cast<unsigned>(i),
-                                                      static_cast<std::uint32_t>(i + 1));
-      archive_entry* e = archive_entry_new();
-      archive_entry_set_pathname(e, EntryName(i).c_str());
-      archive_entry_set_size(e, static_cast<la_int64_t>(art.size()));
-      archive_entry_set_filetype(e, AE_IFREG);
-      archive_entry_set_perm(e, 0644);
-      archive_write_header(a, e);
-      archive_write_data(a, art.data(), art.size());
-      archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
+    bench_browse::WriteArtPack(dir_ + "/" + name, format, kEntries);
   }
 
   std::string dir_;
@@ -92,62 +71,19 @@ const BenchPack& Pack() {
   return pack;
 }
 
-class Browser {
+class Browser : public bench_browse::PtyBrowser {
  public:
-  Browser(int cols, int rows, const std::string& pack = "pack.zip") : screen_(cols, rows) {
-    child_ = SpawnInPty({Program(), pack}, {"TERM=xterm-256color", "COLORTERM=truecolor"}, cols,
-                        rows, Pack().dir());
-    started_ = Clock::now();
-  }
-  ~Browser() {
-    if (child_.pid > 0) {
-      ::kill(child_.pid, SIGKILL);
-      int status = 0;
-      ::waitpid(child_.pid, &status, 0);
-    }
-    if (child_.master >= 0) ::close(child_.master);
-    if (child_.slave >= 0) ::close(child_.slave);
-  }
-  bool ok() const { return child_.pid > 0; }
-  pid_t pid() const { return child_.pid; }
-  Clock::time_point started() const { return started_; }
-
-  void Read(int wait_ms) {
-    pollfd p{child_.master, POLLIN, 0};
-    if (::poll(&p, 1, wait_ms) <= 0) return;
-    char buffer[1 << 16];
-    const ssize_t n = ::read(child_.master, buffer, sizeof buffer);
-    if (n <= 0) return;
-    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    const std::string replies = screen_.TakeReplies();
-    (void)!::write(child_.master, replies.data(), replies.size());
-  }
-  // Waits until the screen shows text; false after timeout. The terminal only receives the
-  // cells that changed, so the screen, not the output, is what can be searched.
+  Browser(int cols, int rows, const std::string& pack = "pack.zip")
+      : PtyBrowser({Program(), pack}, {"TERM=xterm-256color", "COLORTERM=truecolor"}, cols, rows,
+                   Pack().dir()) {}
   bool WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!screen_.Find(text)) {
-      if (Clock::now() > deadline) return false;
-      Read(2);
-    }
-    return true;
+    return WaitFor([&] { return Shows(text); }, timeout);
   }
   // Waits until entry i's preview is in: its name in the preview's title, and the info panel no
   // longer saying it loads.
   bool WaitForPreview(int i, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!screen_.Find(PreviewTitle(i)) || screen_.Find("Loading")) {
-      if (Clock::now() > deadline) return false;
-      Read(2);
-    }
-    return true;
+    return WaitFor([&] { return Shows(PreviewTitle(i)) && !Shows("Loading"); }, timeout);
   }
-  void Send(const std::string& keys) { (void)!::write(child_.master, keys.data(), keys.size()); }
-
- private:
-  PtyChild child_;
-  Clock::time_point started_;
-  term::Terminal screen_;
 };
 
 // From start to the preview of the pack's first entry: its name in the preview's title.

@@ -30,8 +30,7 @@
 #include "console/recording_sink.h"
 #include "console/terminal.h"
 #include "formats/load.h"
-#include "pty_spawn.h"
-#include "pty_terminal.h"
+#include "pty_browser.h"
 #include "synthetic_art.h"
 
 namespace {
@@ -60,25 +59,7 @@ class PixelsPack {
     char pattern[] = "/tmp/quire-browse-pixels-bench-XXXXXX";
     dir_ = ::mkdtemp(pattern);
     std::ofstream(dir_ + "/TALL.ANS", std::ios::binary) << TallArt();
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_filename(a, (dir_ + "/pack.zip").c_str());
-    for (int i = 0; i < kPieces; ++i) {
-      const std::string art = bench_art::SyntheticArt(8192 + 160u * static_cast<unsigned>(i),
-                                                      static_cast<std::uint32_t>(i + 1));
-      char name[32];
-      std::snprintf(name, sizeof name, "ART%03d.ANS", i);
-      archive_entry* e = archive_entry_new();
-      archive_entry_set_pathname(e, name);
-      archive_entry_set_size(e, static_cast<la_int64_t>(art.size()));
-      archive_entry_set_filetype(e, AE_IFREG);
-      archive_entry_set_perm(e, 0644);
-      archive_write_header(a, e);
-      archive_write_data(a, art.data(), art.size());
-      archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
+    bench_browse::WriteArtPack(dir_ + "/pack.zip", archive_write_set_format_zip, kPieces);
   }
   ~PixelsPack() {
     std::error_code ignored;
@@ -117,55 +98,26 @@ long StatusKb(pid_t pid, const std::string& key) {
   return 0;
 }
 
-class Browser {
+class Browser : public bench_browse::PtyBrowser {
  public:
-  Browser(const std::string& path, int cols, int rows, bool images) : screen_(cols, rows) {
-    std::vector<std::string> env{"TERM=xterm-256color", "COLORTERM=truecolor"};
-    if (images) env.push_back("TERM_PROGRAM=WezTerm");
-    child_ = SpawnInPty({QUIRE_BROWSE, path}, env, cols, rows, Pack().dir(), images ? 8 : 0,
-                        images ? 16 : 0);
-  }
-  ~Browser() {
-    if (child_.pid > 0) {
-      ::kill(child_.pid, SIGKILL);
-      int status = 0;
-      ::waitpid(child_.pid, &status, 0);
-    }
-    if (child_.master >= 0) ::close(child_.master);
-    if (child_.slave >= 0) ::close(child_.slave);
-  }
-  bool ok() const { return child_.pid > 0; }
-  pid_t pid() const { return child_.pid; }
-  std::size_t received() const { return received_; }
-  void Read(int wait_ms) {
-    pollfd p{child_.master, POLLIN, 0};
-    if (::poll(&p, 1, wait_ms) <= 0) return;
-    char buffer[1 << 16];
-    const ssize_t n = ::read(child_.master, buffer, sizeof buffer);
-    if (n <= 0) return;
-    received_ += static_cast<std::size_t>(n);
-    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    const std::string replies = screen_.TakeReplies();
-    (void)!::write(child_.master, replies.data(), replies.size());
-  }
-  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      Read(2);
-    }
-    // What else came with it.
+  // images: the terminal says it draws iTerm2's images, 8 x 16 pixel cells.
+  Browser(const std::string& path, int cols, int rows, bool images)
+      : PtyBrowser({QUIRE_BROWSE, path}, Environment(images), cols, rows, Pack().dir(),
+                   images ? 8 : 0, images ? 16 : 0) {}
+  // Waits, and takes in what else came with it.
+  bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    if (!WaitFor(done, timeout)) return false;
     for (int i = 0; i < 3; ++i) Read(1);
     return true;
   }
-  bool Shows(const std::string& text) const { return screen_.Find(text).has_value(); }
-  std::string Footer() const { return screen_.RowText(screen_.Rows()); }
-  void Send(const std::string& keys) { (void)!::write(child_.master, keys.data(), keys.size()); }
+  std::string Footer() const { return screen().RowText(screen().Rows()); }
 
  private:
-  PtyChild child_;
-  term::Terminal screen_;
-  std::size_t received_ = 0;
+  static std::vector<std::string> Environment(bool images) {
+    std::vector<std::string> env{"TERM=xterm-256color", "COLORTERM=truecolor"};
+    if (images) env.push_back("TERM_PROGRAM=WezTerm");
+    return env;
+  }
 };
 
 // One Down in the full view of an 80 x 50 window: CPU and bytes a step (arg: 1 pixels, 0 cells).
@@ -178,8 +130,8 @@ void BM_BrowseFullViewStep(benchmark::State& state) {
   auto footer_has = [&b](const std::string& text) {
     return b.Footer().rfind(" TALL.ANS", 0) == 0 && b.Footer().find(text) != std::string::npos;
   };
-  if (!b.ok() || !b.WaitFor([&] { return footer_has("row 1 ") && footer_has(mode); },
-                            std::chrono::seconds(10))) {
+  if (!b.ok() || !b.Until([&] { return footer_has("row 1 ") && footer_has(mode); },
+                          std::chrono::seconds(10))) {
     state.SkipWithError("no full view");
     return;
   }
@@ -193,7 +145,7 @@ void BM_BrowseFullViewStep(benchmark::State& state) {
       b.Send("\x1b[B");
       // The footer names the picture's top row (a 16-pixel row is one cell here either way).
       const std::string row = "row " + std::to_string(step + 1) + " ";
-      if (!b.WaitFor([&] { return footer_has(row); }, std::chrono::seconds(10))) {
+      if (!b.Until([&] { return footer_has(row); }, std::chrono::seconds(10))) {
         state.SkipWithError(("no step " + std::to_string(step) + ": " + b.Footer()).c_str());
         return;
       }
@@ -219,27 +171,27 @@ void BM_BrowseThumbnailGrid(benchmark::State& state) {
   double first_ms = 0, step_ms = 0, peak_mb = 0;
   for (auto _ : state) {
     Browser b(Pack().dir() + "/pack.zip", 240, 70, images);
-    if (!b.ok() || !b.WaitFor([&] { return b.Shows("ART000"); }, std::chrono::seconds(10))) {
+    if (!b.ok() || !b.Until([&] { return b.Shows("ART000"); }, std::chrono::seconds(10))) {
       state.SkipWithError("no list");
       return;
     }
     const auto sent = Clock::now();
     b.Send("t");
     // Every box in view made: no placeholder left.
-    if (!b.WaitFor([&] { return b.Shows("200 pictures") && !b.Shows("\u00B7\u00B7\u00B7"); },
-                   std::chrono::seconds(30))) {
+    if (!b.Until([&] { return b.Shows("200 pictures") && !b.Shows("\u00B7\u00B7\u00B7"); },
+                 std::chrono::seconds(30))) {
       state.SkipWithError("no grid");
       return;
     }
     first_ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
     const auto step = Clock::now();
     b.Send("\x1b[C");
-    b.WaitFor([&] { return b.Shows("2: ART001.ANS"); }, std::chrono::seconds(10));
+    b.Until([&] { return b.Shows("2: ART001.ANS"); }, std::chrono::seconds(10));
     step_ms = std::chrono::duration<double, std::milli>(Clock::now() - step).count();
     // Down the whole grid, every thumbnail made once.
     b.Send("\x1b[F");
-    b.WaitFor([&] { return b.Shows("200: ART199.ANS") && !b.Shows("\u00B7\u00B7\u00B7"); },
-              std::chrono::seconds(60));
+    b.Until([&] { return b.Shows("200: ART199.ANS") && !b.Shows("\u00B7\u00B7\u00B7"); },
+            std::chrono::seconds(60));
     peak_mb = static_cast<double>(StatusKb(b.pid(), "VmHWM")) / 1024.0;
     state.SetIterationTime(first_ms / 1000.0);
   }

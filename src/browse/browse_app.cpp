@@ -488,8 +488,9 @@ void BrowseApp::Play() {
     MessageBox(ByteString("\x03This entry is not art that plays."), mfInformation | mfOKButton);
     return;
   }
-  auto* play = new PlayView(GetExtent(), bytes_, shown_, baud_, canvas_->ice, MonotonicNow,
-                            [this](bool on) { SetIce(on); });
+  auto* play = new PlayView(
+      GetExtent(), bytes_, shown_, baud_, canvas_->ice, MonotonicNow,
+      [this](bool on) { SetIce(on); }, canvas_->width);
   playing_ = play;
   ExecView(play);
   baud_ = play->Play().Baud();

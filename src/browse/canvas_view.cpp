@@ -34,12 +34,12 @@ void DrawCanvasRow(const formats::Canvas* canvas, int r, int col, int width, TDr
   }
 }
 
-namespace {
-
-const console::GraphicsSupport& Caps() {
+const console::GraphicsSupport& TerminalGraphics() {
   static const console::GraphicsSupport none;
   return TProgram::Application != nullptr ? TProgram::Application->Driver().GraphicsCaps() : none;
 }
+
+namespace {
 
 int CeilDiv(int a, int b) {
   return b > 0 ? (a + b - 1) / b : 0;
@@ -58,18 +58,9 @@ CanvasView::~CanvasView() {
 void CanvasView::Draw() {
   if (source_ && TProgram::Application != nullptr) {
     if (mark_ == 0) mark_ = TProgram::Application->NewImageMark();
-    WriteImage(0, 0, Size.x, Size.y, mark_, 0x00);
-    const console::GraphicsSupport& g = Caps();
-    const TPoint at = MakeGlobal({0, 0});
-    console::ImagePlacement p;
-    p.source = source_;
-    p.col = at.x;
-    p.row = at.y;
-    p.cols = Size.x;
-    p.rows = Size.y;
-    p.x = Delta.x * g.cell_width;
-    p.y = Delta.y * g.cell_height;
-    TProgram::Application->SetImage(mark_, std::move(p));
+    const console::GraphicsSupport& g = TerminalGraphics();
+    DrawImage(0, 0, Size.x, Size.y, mark_, source_, Delta.x * g.cell_width,
+              Delta.y * g.cell_height);
     return;
   }
   if (mark_ != 0 && TProgram::Application != nullptr) TProgram::Application->ClearImage(mark_);
@@ -98,7 +89,7 @@ void CanvasView::HandleEvent(TEvent& event) {
 void CanvasView::MakeSource() {
   source_.reset();
   pixels_.reset();
-  const console::GraphicsSupport& g = Caps();
+  const console::GraphicsSupport& g = TerminalGraphics();
   if (!pixels_wanted_ || !canvas_ || !console::ImagesUsable(g) || canvas_->width <= 0 ||
       canvas_->height <= 0)
     return;
@@ -116,7 +107,7 @@ void CanvasView::SetCanvas(std::shared_ptr<const formats::Canvas> canvas) {
 
 TPoint CanvasView::PictureCell() const {
   if (!source_) return Delta;
-  const console::GraphicsSupport& g = Caps();
+  const console::GraphicsSupport& g = TerminalGraphics();
   return {Delta.x * g.cell_width / pixels_->CellWidth(),
           Delta.y * g.cell_height / pixels_->CellHeight()};
 }
@@ -124,13 +115,13 @@ TPoint CanvasView::PictureCell() const {
 TPoint CanvasView::Extent() const {
   if (!canvas_) return {0, 0};
   if (!source_) return {canvas_->width, canvas_->height};
-  const console::GraphicsSupport& g = Caps();
+  const console::GraphicsSupport& g = TerminalGraphics();
   return {CeilDiv(source_->Width(), g.cell_width), CeilDiv(source_->Height(), g.cell_height)};
 }
 
 void CanvasView::SetPixels(bool on, bool ice) {
   if (on == pixels_wanted_ && ice == ice_ &&
-      (source_ != nullptr) == (on && console::ImagesUsable(Caps())))
+      (source_ != nullptr) == (on && console::ImagesUsable(TerminalGraphics())))
     return;
   const TPoint cell = PictureCell();
   const bool was = source_ != nullptr;
@@ -139,7 +130,7 @@ void CanvasView::SetPixels(bool on, bool ice) {
   MakeSource();
   if (source_ && !was) {
     // The same picture cell at the top-left, in the terminal's cells.
-    const console::GraphicsSupport& g = Caps();
+    const console::GraphicsSupport& g = TerminalGraphics();
     Delta = {cell.x * pixels_->CellWidth() / g.cell_width,
              cell.y * pixels_->CellHeight() / g.cell_height};
   } else if (!source_ && was) {
@@ -166,7 +157,7 @@ void CanvasView::ScrollTo(int x, int y) {
 
 std::string ModeName(const CanvasView& view) {
   if (!view.PixelsShown()) return "cells";
-  std::string name = std::string("pixels ") + console::ProtocolName(Caps().protocol);
+  std::string name = std::string("pixels ") + console::ProtocolName(TerminalGraphics().protocol);
   if (view.Pixels()->Zoom() > 1) name += " x" + std::to_string(view.Pixels()->Zoom());
   return name;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "console/graphics_support.h"
 #include "formats/canvas.h"
 #include "framework/draw_buffer.h"
 #include "framework/view.h"
@@ -71,6 +72,9 @@ class CanvasView : public TView {
   std::shared_ptr<const PixelSource> source_;
   std::uint16_t mark_ = 0;
 };
+
+// What the program's terminal was found to draw (nothing without a program).
+const console::GraphicsSupport& TerminalGraphics();
 
 // How view shows its picture, for a footer or the info panel: "cells", or "pixels sixel" and
 // the zoom when it is more than 1 ("pixels kitty x2").

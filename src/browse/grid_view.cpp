@@ -12,11 +12,6 @@
 namespace browse {
 namespace {
 
-const console::GraphicsSupport& Caps() {
-  static const console::GraphicsSupport none;
-  return TProgram::Application != nullptr ? TProgram::Application->Driver().GraphicsCaps() : none;
-}
-
 // The name in a box's width, cut with its last cell a `»`.
 std::string Fit(const std::string& name, int width) {
   if (width <= 0) return "";
@@ -48,7 +43,7 @@ GridView::~GridView() {
 }
 
 GridLayout GridView::LayoutFor() const {
-  const console::GraphicsSupport& g = Caps();
+  const console::GraphicsSupport& g = TerminalGraphics();
   const int width = Size.x, height = std::max(1, Size.y - 1);  // the footer's row
   if (pixels_ && console::ImagesUsable(g)) {
     return GridLayout::For(width, height, (kMaxWidth + g.cell_width - 1) / g.cell_width,
@@ -105,7 +100,7 @@ void GridView::Ask() {
 
 void GridView::Draw() {
   const GridLayout& l = model_.Layout();
-  const console::GraphicsSupport& g = Caps();
+  const console::GraphicsSupport& g = TerminalGraphics();
   const bool images = pixels_ && console::ImagesUsable(g) && TProgram::Application != nullptr;
   const std::size_t slots = static_cast<std::size_t>(l.columns) * static_cast<std::size_t>(l.rows);
   if (images) {
@@ -129,15 +124,7 @@ void GridView::Draw() {
         held = thumb;
         source = std::make_shared<const PixelSource>(thumb, g);
       }
-      WriteImage(x, y, l.image_columns, l.image_rows, marks_[slot], 0x00);
-      const TPoint at = MakeGlobal({x, y});
-      console::ImagePlacement p;
-      p.source = source;
-      p.col = at.x;
-      p.row = at.y;
-      p.cols = l.image_columns;
-      p.rows = l.image_rows;
-      TProgram::Application->SetImage(marks_[slot], std::move(p));
+      DrawImage(x, y, l.image_columns, l.image_rows, marks_[slot], source);
     } else {
       sources_[slot] = {};
       if (slot < marks_.size()) TProgram::Application->ClearImage(marks_[slot]);

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::uint8_t kEndOfText = 0x1A;
 
-constexpr int kArtColumns = 80;
-
 std::string BaudText(std::uint32_t baud) {
   return baud == 0 ? std::string("unpaced") : std::to_string(baud) + " baud";
 }
@@ -141,17 +139,18 @@ class PlayView::Footer : public TView {
 
 PlayView::PlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
                    std::uint32_t baud, bool ice, Playback::Clock clock,
-                   std::function<void(bool)> set_ice)
+                   std::function<void(bool)> set_ice, int columns)
     : ScreenGroup(bounds, ice, std::move(set_ice)),
-      // The art's 80 columns, as quire-play's terminal and the animations have them.
-      play_(std::move(bytes), kArtColumns, ice, baud, std::move(clock)),
+      play_(std::move(bytes), columns, ice, baud, std::move(clock)),
       title_(std::move(title)) {
   Options |= ofSelectable;
   TRect r = GetExtent();
   r.b.y = std::max(r.a.y, r.b.y - 1);
   screen_ = new ScreenView(r, play_);
+  screen_->GrowMode = gfGrowHiX | gfGrowHiY;
   Insert(screen_);
   footer_ = new Footer(TRect(0, r.b.y, Size.x, Size.y), *this);
+  footer_->GrowMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
   Insert(footer_);
 }
 

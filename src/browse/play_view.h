@@ -88,8 +88,10 @@ class Playback {
 
 class PlayView : public ScreenGroup {
  public:
+  // columns: the art's width, as the picture loaded (SAUCE's), so play reads as the animations do.
   PlayView(const TRect& bounds, std::vector<std::uint8_t> bytes, std::string title,
-           std::uint32_t baud, bool ice, Playback::Clock clock, std::function<void(bool)> set_ice);
+           std::uint32_t baud, bool ice, Playback::Clock clock, std::function<void(bool)> set_ice,
+           int columns = 80);
 
   // Plays what is due and draws it; the application calls it on every idle pass.
   void Tick();

@@ -11,6 +11,8 @@ namespace browse {
 
 ScreenGroup::ScreenGroup(const TRect& bounds, bool ice, std::function<void(bool)> set_ice)
     : TGroup(bounds), ice_(ice), set_ice_(std::move(set_ice)) {
+  // The whole screen, whatever size the terminal takes while the mode runs.
+  GrowMode = gfGrowHiX | gfGrowHiY;
   if (set_ice_) set_ice_(ice_);
 }
 

@@ -47,6 +47,10 @@ void ImageLayer::Want(int width, int height) {
   const int cw = caps_.cell_width, ch = caps_.cell_height;
   // A sixel or an iTerm2 image on the last row makes the terminal scroll the whole screen.
   const int last = caps_.protocol == ImageProtocol::kKitty ? height : height - 1;
+  // Cells a strip may cover across.
+  const int most = caps_.protocol == ImageProtocol::kSixel && caps_.sixel_max_width >= cw
+                       ? caps_.sixel_max_width / cw
+                       : 1 << 20;
   for (const ImagePlacement& p : placements_) {
     if (!p.source || p.x < 0 || p.y < 0) continue;
     const int sw = p.source->Width(), sh = p.source->Height();
@@ -66,18 +70,21 @@ void ImageLayer::Want(int width, int height) {
           ++c;
           continue;
         }
-        const int c0 = c;
+        int c0 = c;
         while (c < hi && shows(c)) ++c;
-        const int sx = p.x + (c0 - p.col) * cw;
-        if (sx >= sw) break;
-        Strip s;
-        s.source = p.source;
-        s.col = c0;
-        s.x = sx;
-        s.y = sy;
-        s.w = std::min((c - c0) * cw, sw - sx);
-        s.h = std::min(ch, sh - sy);
-        wanted_[static_cast<std::size_t>(r)].push_back(std::move(s));
+        // A run wider than the terminal's largest image goes as several, each at a cell.
+        for (; c0 < c; c0 += most) {
+          const int sx = p.x + (c0 - p.col) * cw;
+          if (sx >= sw) break;
+          Strip s;
+          s.source = p.source;
+          s.col = c0;
+          s.x = sx;
+          s.y = sy;
+          s.w = std::min(std::min(c - c0, most) * cw, sw - sx);
+          s.h = std::min(ch, sh - sy);
+          wanted_[static_cast<std::size_t>(r)].push_back(std::move(s));
+        }
       }
     }
   }
@@ -130,7 +137,8 @@ void ImageLayer::Before(ScreenUpdater& updater, int width, int height, std::stri
     shown_.assign(static_cast<std::size_t>(height), Row{});
   } else {
     shown_.resize(static_cast<std::size_t>(height));
-    if (ImagesUsable(caps_)) Scroll(updater, width, height, pre);
+    // Inside tmux the terminal outside holds the images: tmux's scrolling would not move them.
+    if (ImagesUsable(caps_) && !caps_.tmux_passthrough) Scroll(updater, width, height, pre);
     for (int r = 0; r < height; ++r) {
       Row& row = shown_[static_cast<std::size_t>(r)];
       const Row& want = wanted_[static_cast<std::size_t>(r)];

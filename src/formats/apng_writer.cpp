@@ -1,9 +1,9 @@
 // An animation as an APNG, written on zlib (libpng has no APNG): the PNG chunks with acTL, fcTL
 // and fdAT beside them. Every frame after the first only the rectangle of pixels it changes,
 // drawn over the one before (blend "over"), its unchanged pixels transparent where that is
-// smaller. The pixels are RGBA of the GIF's palette colours: readers (Pillow among them) blend a
-// palette image's transparent index as if it were opaque. Delays in milliseconds, counted from
-// the start.
+// smaller. The pixels are RGBA, every colour exact (24-bit ones too): readers (Pillow among them)
+// blend a palette image's transparent index as if it were opaque. Delays in milliseconds,
+// counted from the start.
 #include <zlib.h>
 
 #include <cerrno>
@@ -60,9 +60,8 @@ class Png {
 
 // Rows of pixels, each after its filter byte (none: cells repeat whole, which deflate finds), as
 // one zlib stream.
-bool Deflate(const PixelRect& r, const std::vector<std::uint8_t>& pixels,
-             const std::vector<std::uint32_t>& rgba, std::vector<std::uint8_t>& raw,
-             std::vector<std::uint8_t>& out) {
+bool Deflate(const PixelRect& r, const std::vector<std::uint32_t>& pixels,
+             std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& out) {
   raw.clear();
   raw.reserve((static_cast<std::size_t>(r.width) * 4 + 1) * static_cast<std::size_t>(r.height));
   for (int y = 0; y < r.height; ++y) {
@@ -70,9 +69,10 @@ bool Deflate(const PixelRect& r, const std::vector<std::uint8_t>& pixels,
     const auto* row =
         pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width);
     for (int x = 0; x < r.width; ++x) {
-      const std::uint32_t c = rgba[row[x]];
-      raw.insert(raw.end(), {static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
-                             static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+      // 0xAARRGGBB as red, green, blue, alpha.
+      const std::uint32_t c = row[x];
+      raw.insert(raw.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                             static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 24)});
     }
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
@@ -97,7 +97,10 @@ bool WriteApng(Motion& motion, const AnimationSettings& settings, std::FILE* out
   const Font& font = FontFor(motion.Look(), settings.replacement);
   PixelRect whole{};
   if (!AnimationPixels(motion, font, whole, error)) return false;
-  AnimationPalette palette(motion, font);
+  // acTL comes first and counts the frames: a pass to count them.
+  std::size_t frames = 0;
+  for (Frame f; motion.Next(f);) ++frames;
+  motion.Rewind();
   Png png(out);
   static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> data(std::begin(kSignature), std::end(kSignature));
@@ -108,23 +111,24 @@ bool WriteApng(Motion& motion, const AnimationSettings& settings, std::FILE* out
   data.insert(data.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
   bool ok = png.Chunk("IHDR", data);
   data.clear();
-  Put32(data, static_cast<std::uint32_t>(palette.Frames()));
+  Put32(data, static_cast<std::uint32_t>(frames));
   Put32(data, static_cast<std::uint32_t>(settings.loop));
   ok = ok && png.Chunk("acTL", data);
   if (!ok) return error = png.Why(), false;
-  std::vector<std::uint32_t> rgba;
-  for (const std::uint32_t c : palette.Colours()) rgba.push_back(c << 8 | 0xFF);
-  rgba[palette.Transparent()] = 0;
 
-  FrameDrawer drawer(palette, font);
+  FrameDrawer<std::uint32_t> drawer(
+      [&](const Canvas& c, const CellRect& r, std::vector<std::uint32_t>& out) {
+        DrawArgb(c, font, r, out);
+      },
+      0, font);
   std::vector<std::uint8_t> raw, packed;
-  const auto size_of = [&](const PixelRect& r, std::vector<std::uint8_t>& pixels) {
-    return Deflate(r, pixels, rgba, raw, packed) ? packed.size() : SIZE_MAX;
+  const auto size_of = [&](const PixelRect& r, std::vector<std::uint32_t>& pixels) {
+    return Deflate(r, pixels, raw, packed) ? packed.size() : SIZE_MAX;
   };
   std::uint32_t sequence = 0;
   Frame frame;
   while (motion.Next(frame)) {
-    const FramePixels& drawn = drawer.Draw(frame, size_of);
+    const FramePixels<std::uint32_t>& drawn = drawer.Draw(frame, size_of);
     const PixelRect& r = drawn.rect;
     data.clear();
     Put32(data, sequence++);
@@ -138,7 +142,7 @@ bool WriteApng(Motion& motion, const AnimationSettings& settings, std::FILE* out
     // frame before wrongly after a "source" one); the first frame has nothing to go over.
     data.push_back(frame.index == 0 ? 0 : 1);
     if (!png.Chunk("fcTL", data)) return error = png.Why(), false;
-    if (!Deflate(r, drawn.pixels, rgba, raw, packed)) return error = "out of memory", false;
+    if (!Deflate(r, drawn.pixels, raw, packed)) return error = "out of memory", false;
     if (frame.index == 0) {
       if (!png.Chunk("IDAT", packed)) return error = png.Why(), false;
       continue;

@@ -28,66 +28,7 @@ long Distance(std::uint32_t a, std::uint32_t b) {
   return d;
 }
 
-// A frame whose unchanged pixels are fewer than this share draws them opaque, more than the second
-// share transparent; in between both are encoded and the smaller is kept.
-constexpr double kOpaqueBelow = 0.05;
-constexpr double kTransparentAbove = 0.6;
-
-// The smallest rectangle of r holding every pixel of see_through that is not transparent; both
-// pixel sets cut to it.
-void Crop(PixelRect& r, std::vector<std::uint8_t>& see_through, std::vector<std::uint8_t>& opaque,
-          std::uint8_t transparent) {
-  int top = r.height, bottom = -1, left = r.width, right = -1;
-  for (int y = 0; y < r.height; ++y) {
-    const std::uint8_t* row = see_through.data() + static_cast<std::size_t>(y) * r.width;
-    int x0 = 0;
-    while (x0 < r.width && row[x0] == transparent) ++x0;
-    if (x0 == r.width) continue;
-    int x1 = r.width - 1;
-    while (row[x1] == transparent) --x1;
-    top = std::min(top, y), bottom = y;
-    left = std::min(left, x0), right = std::max(right, x1);
-  }
-  if (bottom < 0) top = bottom = left = right = 0;  // nothing changed: one pixel
-  if (top == 0 && left == 0 && bottom == r.height - 1 && right == r.width - 1) return;
-  const int w = right - left + 1, h = bottom - top + 1;
-  for (std::vector<std::uint8_t>* p : {&see_through, &opaque}) {
-    std::vector<std::uint8_t>& v = *p;
-    for (int y = 0; y < h; ++y)
-      std::memmove(v.data() + static_cast<std::size_t>(y) * w,
-                   v.data() + static_cast<std::size_t>(y + top) * r.width + left,
-                   static_cast<std::size_t>(w));
-    v.resize(static_cast<std::size_t>(w) * h);
-  }
-  r = {r.x + left, r.y + top, w, h};
-}
-
 }  // namespace
-
-FramePixels& FrameDrawer::Draw(const Frame& frame, const SizeOf& size_of) {
-  out_.rect = PixelsOf(frame.changed, *frame.picture, font_);
-  out_.see_through = false;
-  palette_.Draw(*frame.picture, font_, frame.changed, out_.pixels);
-  if (frame.index == 0) return out_;
-  const std::uint8_t clear = palette_.Transparent();
-  palette_.Draw(*frame.previous, font_, frame.changed, before_);
-  see_through_ = out_.pixels;
-  const std::size_t same = MarkUnchanged(see_through_, before_, clear);
-  const double share = static_cast<double>(same) / static_cast<double>(see_through_.size());
-  Crop(out_.rect, see_through_, out_.pixels, clear);
-  bool use_clear = share > kTransparentAbove;
-  if (share >= kOpaqueBelow && !use_clear) {
-    trial_ = out_.pixels;
-    const std::size_t opaque = size_of(out_.rect, trial_);
-    trial_ = see_through_;
-    use_clear = size_of(out_.rect, trial_) < opaque;
-  }
-  if (use_clear) {
-    out_.pixels.swap(see_through_);
-    out_.see_through = true;
-  }
-  return out_;
-}
 
 AnimationPalette::AnimationPalette(Motion& motion, const Font& font) {
   true_colour_ = motion.TrueColour();
@@ -96,7 +37,6 @@ AnimationPalette::AnimationPalette(Motion& motion, const Font& font) {
   std::unordered_map<std::uint32_t, std::size_t> counts;
   Frame frame;
   while (motion.Next(frame)) {
-    ++frames_;
     const Canvas& c = *frame.picture;
     palette = Rasterizer(c, font).Palette();
     for (int y = frame.changed.y; y < frame.changed.y + frame.changed.height; ++y)
@@ -185,12 +125,16 @@ void AnimationPalette::Draw(const Canvas& canvas, const Font& font, const CellRe
   }
 }
 
-std::size_t MarkUnchanged(std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& before,
-                          std::uint8_t transparent) {
-  std::size_t same = 0;
-  for (std::size_t i = 0; i < now.size(); ++i)
-    if (now[i] == before[i]) now[i] = transparent, ++same;
-  return same;
+void DrawArgb(const Canvas& canvas, const Font& font, const CellRect& rect,
+              std::vector<std::uint32_t>& out) {
+  const Rasterizer raster(canvas, font);
+  const auto width = static_cast<std::size_t>(rect.width * raster.CellWidth());
+  const auto rows = static_cast<std::size_t>(raster.CellHeight());
+  out.resize(width * rows * static_cast<std::size_t>(rect.height));
+  for (int y = 0; y < rect.height; ++y)
+    raster.ColourRows(rect.y + y, rect.x, rect.x + rect.width,
+                      out.data() + static_cast<std::size_t>(y) * rows * width, width);
+  for (std::uint32_t& p : out) p |= 0xFF000000u;
 }
 
 std::int64_t DelayTicks(const Frame& frame, std::int64_t unit_us) {

@@ -120,7 +120,11 @@ bool WriteGif(Motion& motion, const AnimationSettings& settings, std::FILE* out,
       !Header(trial.get(), whole.width, whole.height, palette))
     return error = gif.Why(), false;
   const std::uint8_t clear = palette.Transparent();
-  FrameDrawer drawer(palette, font);
+  FrameDrawer<std::uint8_t> drawer(
+      [&](const Canvas& c, const CellRect& r, std::vector<std::uint8_t>& out) {
+        palette.Draw(c, font, r, out);
+      },
+      clear, font);
   // The size a frame's image data takes, measured on the stream that only counts.
   const auto size_of = [&](const PixelRect& r, std::vector<std::uint8_t>& pixels) {
     const std::size_t start = trial_sink.count;
@@ -128,7 +132,7 @@ bool WriteGif(Motion& motion, const AnimationSettings& settings, std::FILE* out,
   };
   Frame frame;
   while (motion.Next(frame)) {
-    FramePixels& drawn = drawer.Draw(frame, size_of);
+    FramePixels<std::uint8_t>& drawn = drawer.Draw(frame, size_of);
     const int transparent = drawn.see_through ? clear : NO_TRANSPARENT_COLOR;
     PixelRect& rect = drawn.rect;
     std::vector<std::uint8_t>& now = drawn.pixels;

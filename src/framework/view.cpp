@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/group.h"
+#include "framework/program.h"
 
 namespace {
 
@@ -393,6 +394,22 @@ void TView::WriteImage(int x, int y, int w, int h, std::uint16_t mark, std::uint
   TDrawBuffer b;
   b.MoveChar(0, ' ', attr, w);
   for (int i = 0; i < h; ++i) WriteMarked(x, y + i, b.Data(), w, mark);
+}
+
+void TView::DrawImage(int x, int y, int w, int h, std::uint16_t mark,
+                      std::shared_ptr<const console::ImageSource> source, int px, int py) {
+  WriteImage(x, y, w, h, mark, 0x00);
+  if (TProgram::Application == nullptr) return;
+  const TPoint at = MakeGlobal({x, y});
+  console::ImagePlacement p;
+  p.source = std::move(source);
+  p.col = at.x;
+  p.row = at.y;
+  p.cols = w;
+  p.rows = h;
+  p.x = px;
+  p.y = py;
+  TProgram::Application->SetImage(mark, std::move(p));
 }
 
 void TView::WriteMarked(int x, int y, const console::Cell* cells, int count, std::uint16_t mark) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "console/cell.h"
+#include "console/image_layer.h"
 #include "framework/command_set.h"
 #include "framework/constants.h"
 #include "framework/draw_buffer.h"
@@ -81,6 +83,10 @@ class TView {
   // Writes w x h blanks in attr (no palette) that image mark covers where they stay visible
   // (TProgram::SetImage says what it shows); whatever is written over them later hides it there.
   void WriteImage(int x, int y, int w, int h, std::uint16_t mark, std::uint8_t attr);
+  // Writes those blanks (black) and has image mark show source over them, from its pixel
+  // (px, py) at their top-left.
+  void DrawImage(int x, int y, int w, int h, std::uint16_t mark,
+                 std::shared_ptr<const console::ImageSource> source, int px = 0, int py = 0);
   // Waits for the next event of mask (or a mouse release); false at the release.
   bool MouseEvent(TEvent& event, std::uint16_t mask);
   TPoint MakeGlobal(TPoint p) const;

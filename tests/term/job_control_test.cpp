@@ -45,12 +45,19 @@ constexpr std::string_view kStoppedAndCleared = "\r\n[1]+  Stopped\r\n\x1b[H\x1b
 // the shell writes while the job is stopped.
 // With in_background the job starts in the background (`job &`) and the shell waits for 'f' before
 // giving it the terminal (fg, which sends no continue to a running job), then tells 'r'.
+// images: the terminal says it draws iTerm2's images (TERM_PROGRAM=WezTerm), with 8 x 16 pixel
+// cells in its window size.
 Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
-                 std::string_view stop_text = kStoppedAndCleared, bool in_background = false) {
+                 std::string_view stop_text = kStoppedAndCleared, bool in_background = false,
+                 bool images = false) {
   Shell sh;
   winsize size{};
   size.ws_col = static_cast<unsigned short>(cols);
   size.ws_row = static_cast<unsigned short>(rows);
+  if (images) {
+    size.ws_xpixel = static_cast<unsigned short>(cols * 8);
+    size.ws_ypixel = static_cast<unsigned short>(rows * 16);
+  }
   if (openpty(&sh.master, &sh.slave, nullptr, nullptr, &size) != 0) return sh;
   int status[2], control[2];
   if (pipe(status) != 0 || pipe(control) != 0) return sh;
@@ -58,7 +65,10 @@ Shell StartShell(const std::vector<std::string>& argv, int cols, int rows,
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   static char term_env[] = "TERM=xterm-256color";
-  static char* env[] = {term_env, nullptr};
+  static char wezterm_env[] = "TERM_PROGRAM=WezTerm";
+  static char* plain_env[] = {term_env, nullptr};
+  static char* images_env[] = {term_env, wezterm_env, nullptr};
+  char** env = images ? images_env : plain_env;
 
   sh.pid = fork();
   if (sh.pid == 0) {
@@ -363,6 +373,73 @@ TEST(JobControl, TheBrowserGivesBackTheScreenTheShellWroteDuringAStop) {
   EXPECT_EQ(terminal.CursorRow(), 2);
   EXPECT_EQ(terminal.CursorCol(), 1);
   for (int r = 2; r <= 25; ++r) EXPECT_EQ(terminal.RowText(r), "") << r;
+
+  waitpid(sh.pid, nullptr, 0);
+  for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);
+  fs::remove_all(dir);
+}
+
+// With pictures up (iTerm2's images, by the terminal's environment): Ctrl-Z clears them with the
+// screen before the alternate screen is left, the continue and a resize draw them again, and
+// Esc clears them before the browser leaves.
+TEST(JobControl, TheBrowsersPicturesGoBeforeAStopAndComeBackAfter) {
+  const fs::path dir = fs::temp_directory_path() / ("quire-fg-images-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(std::system(
+                ("printf '\\033[44mart\\r\\nmore art' > " + (dir / "marker.ans").string()).c_str()),
+            0);
+  Shell sh = StartShell({QUIRE_BROWSE, (dir / "marker.ans").string()}, 80, 25, kStoppedAndCleared,
+                        false, true);
+  ASSERT_GT(sh.pid, 0);
+  Terminal terminal(80, 25);
+  std::string output, status;
+  const std::string image = "\x1b]1337;File=";
+  auto images_since = [&output, &image](std::size_t from) {
+    return output.find(image, from) != std::string::npos;
+  };
+  // The full view, as an image.
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] {
+    return images_since(0) && terminal.Find("pixels iTerm2").has_value();
+  })) << terminal.Dump();
+  std::size_t mark = output.size();
+  (void)!write(sh.master, "\x1a", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] { return ReadStatus(sh, status) == "s"; }));
+  const std::size_t left = output.find("\x1b[?1049l", mark);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(output.rfind("\x1b[2J", left), std::string::npos);
+  EXPECT_GE(output.rfind("\x1b[2J", left), mark) << "the pictures were not cleared before the stop";
+  mark = output.size();
+  (void)!write(sh.control_write, "c", 1);
+  ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] {
+    return ReadStatus(sh, status) == "sr" && images_since(mark);
+  })) << "no picture after the continue";
+  // A resize: the screen cleared and the picture drawn at the new size.
+  mark = output.size();
+  winsize bigger{};
+  bigger.ws_col = 100;
+  bigger.ws_row = 30;
+  bigger.ws_xpixel = 800;
+  bigger.ws_ypixel = 480;
+  ASSERT_EQ(ioctl(sh.master, TIOCSWINSZ, &bigger), 0);
+  // What it draws from here on, read by a terminal of the new size.
+  Terminal now(100, 30);
+  ASSERT_TRUE(PumpUntil(sh, now, output, [&] {
+    return output.find("\x1b[2J", mark) != std::string::npos && images_since(mark) &&
+           now.RowText(30).find("pixels iTerm2") != std::string::npos;
+  })) << now.Dump();
+  // Esc, q: the list, then out; the last pictures go with the screen.
+  (void)!write(sh.master, "\x1b", 1);
+  ASSERT_TRUE(PumpUntil(sh, now, output, [&] {
+    return now.Find("Shown    pixels iTerm2").has_value();  // the list's info panel
+  })) << now.Dump();
+  mark = output.size();
+  (void)!write(sh.master, "q", 1);
+  ASSERT_TRUE(PumpUntil(sh, now, output, [&] { return ReadStatus(sh, status).size() >= 4; }));
+  EXPECT_EQ(status, std::string("srx\0", 4));
+  PumpUntil(sh, now, output, [&] { return output.find("\x1b[?1049l", mark) != std::string::npos; });
+  const std::size_t out = output.find("\x1b[?1049l", mark);
+  ASSERT_NE(out, std::string::npos);
+  EXPECT_GE(output.rfind("\x1b[2J", out), mark) << "the pictures were not cleared at the end";
 
   waitpid(sh.pid, nullptr, 0);
   for (int fd : {sh.master, sh.slave, sh.status_read, sh.control_write}) close(fd);

@@ -50,7 +50,32 @@ void Terminal::Output(const char* s, std::size_t len, void* user) {
   static_cast<Terminal*>(user)->replies_.append(s, len);
 }
 
+namespace {
+
+// How many bytes at the end of bytes start a UTF-8 character that is not whole yet.
+std::size_t UnfinishedUtf8(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void Terminal::Feed(std::string_view bytes) {
+  // libvterm takes a character cut between two writes for a broken one (a U+FFFD, the rest
+  // lost), so what a piece leaves unfinished goes with the next.
+  std::string joined;
+  if (!unfinished_.empty()) {
+    joined = std::exchange(unfinished_, {}) + std::string(bytes);
+    bytes = joined;
+  }
+  const std::size_t keep = UnfinishedUtf8(bytes);
+  unfinished_.assign(bytes.substr(bytes.size() - keep));
+  bytes.remove_suffix(keep);
   if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 

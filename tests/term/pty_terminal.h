@@ -36,6 +36,8 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
+  // Bytes as the program wrote them, in pieces cut anywhere (a read of the pty ends where it
+  // happens to): a UTF-8 character cut at a piece's end waits for its rest.
   void Feed(std::string_view bytes);
   // Bytes the terminal sent back (answers to queries such as ESC [ 6 n) since the last call.
   std::string TakeReplies();
@@ -70,6 +72,7 @@ class Terminal {
   VTerm* vt_;
   VTermScreen* screen_;
   std::string replies_;
+  std::string unfinished_;  // the start of a UTF-8 character that the last piece cut off
   bool cursor_visible_ = true;
 };
 

@@ -49,6 +49,18 @@ TEST(PtyTerminal, DecodesUtf8AndSeesControllingTerminal) {
   EXPECT_EQ(r.screen->Find("x"), (std::pair{3, 1}));
 }
 
+// A read of the pty may end inside a character: cut anywhere, the text shows the same.
+TEST(PtyTerminal, ACharacterCutBetweenReadsShowsWhole) {
+  const std::string text = "A\u2591B\u00e9C\U00010348D";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Terminal t(20, 2);
+    t.Feed(std::string_view(text).substr(0, cut));
+    t.Feed(std::string_view(text).substr(cut));
+    EXPECT_EQ(t.RowText(1), "A\u2591B\u00e9C\U00010348D");
+  }
+}
+
 TEST(PtyTerminal, AnswersCursorPositionQueryWithChosenStart) {
   RunOptions options;
   options.screen = "line one\r\nline two\r\n\x1b[3;7H";

@@ -218,6 +218,25 @@ TEST_F(Frames, NoSixelOnTheLastRowAndNothingPastThePicture) {
   EXPECT_EQ(s[0].w, 300);
 }
 
+TEST_F(Frames, AStripWiderThanTheTerminalsLargestSixelIsCutAtCells) {
+  GraphicsSupport g;
+  g.protocol = ImageProtocol::kSixel;
+  g.cell_width = 8;
+  g.cell_height = 16;
+  g.sixel_max_width = 300;  // 37 cells
+  term_.SetGraphics(g);
+  term_.Invalidate();
+  Frame({Picture(0)});
+  std::vector<StripSeen> row1;
+  for (const StripSeen& s : strips_)
+    if (s.row == 1) row1.push_back(s);
+  ASSERT_EQ(row1.size(), 3u);
+  EXPECT_EQ(row1[0].w, 296);
+  EXPECT_EQ(row1[1].col, 38);
+  EXPECT_EQ(row1[1].x, 296);
+  EXPECT_EQ(row1[2].w, 640 - 592);
+}
+
 TEST_F(Frames, TheCellsNeverScrollAcrossAnImage) {
   Start(ImageProtocol::kSixel);
   term_.Invalidate();

@@ -181,6 +181,24 @@ TEST(Animations, TwentyFourBitColoursAndBlink) {
   DECODE_OR_SKIP(decoded, png, outputs);
   for (const Decoded& d : decoded) EXPECT_TRUE(d.same) << d.format;
 
+  // More colours than a GIF's palette holds: the APNG and the WebP keep every one exactly, the
+  // GIF draws those past its 255 most used in the nearest it has.
+  std::string many;
+  for (int i = 0; i < 400; ++i)
+    many += "\x1b[48;2;" + std::to_string(i % 256) + ";" + std::to_string(i / 2) + ";7m ";
+  const std::string many_file = dir.MakeFile("many.ans", many);
+  const std::string many_png = dir.path() + "/many.png";
+  Convert({"--to", "png", "-o", many_png, many_file});
+  std::vector<std::string> many_outputs;
+  for (const char* to : {"gif", "apng", "webp"}) {
+    many_outputs.push_back(dir.path() + "/many." + to);
+    Convert({"--to", to, "--baud", "0", "-o", many_outputs.back(), many_file});
+  }
+  DECODE_OR_SKIP(exact, many_png, many_outputs);
+  EXPECT_FALSE(exact[0].same);
+  EXPECT_TRUE(exact[1].same);
+  EXPECT_TRUE(exact[2].same);
+
   // A still that blinks is two frames of the VGA's blink phase, the lit one first; --no-blink
   // is the picture alone.
   const std::string blink = dir.MakeFile("blink.ans", "\x1b[5;33;44mBLINK\x1b[0m steady");

@@ -4,11 +4,17 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "../unit/framework_fake_driver.h"
+#include "browse/browse_app.h"
+#include "browse/list_model.h"
+#include "console/console.h"
+#include "console/recording_sink.h"
+#include "gtest/gtest.h"
 
 namespace framework_test {
 
@@ -38,5 +44,26 @@ class LoadingDriver : public FakeDriver {
   std::function<bool()> until_;
   int held_ = 0;
 };
+
+// Runs the browser on path at the driver's size with its script until it quits; app points to
+// it meanwhile.
+inline void RunBrowser(LoadingDriver& driver, const std::string& path, browse::BrowseApp*& app) {
+  console::RecordingSink sink;
+  console::Console console(sink, driver.Width(), driver.Height());
+  browse::ListModel model;
+  const browse::ListModel::Result opened = model.Open(path);
+  ASSERT_EQ(opened.error, "");
+  browse::BrowseApp running([&driver]() -> console::TerminalDriver& { return driver; }, console,
+                            model, opened.file, 9600);
+  app = &running;
+  running.Run();
+  app = nullptr;
+  EXPECT_TRUE(driver.ScriptDone());
+}
+
+// Holds the script until the preview and the SAUCE columns in view are loaded.
+inline void Settled(LoadingDriver& d, browse::BrowseApp* const& app) {
+  d.Check([&app, &d] { d.HoldUntil([&app] { return app != nullptr && !app->Loading(); }); });
+}
 
 }  // namespace framework_test

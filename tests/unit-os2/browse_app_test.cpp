@@ -53,23 +53,11 @@ class BrowseApp : public ::testing::Test {
 
   // Runs the browser on the folder at the driver's size with its script, until it quits.
   void Run(LoadingDriver& driver, std::string start = {}) {
-    console::RecordingSink sink;
-    console::Console console(sink, driver.Width(), driver.Height());
-    browse::ListModel model;
-    const browse::ListModel::Result opened = model.Open(start.empty() ? dir_.path() : start);
-    ASSERT_EQ(opened.error, "");
-    browse::BrowseApp app([&driver]() -> console::TerminalDriver& { return driver; }, console,
-                          model, opened.file, 9600);
-    app_ = &app;
-    app.Run();
-    app_ = nullptr;
-    EXPECT_TRUE(driver.ScriptDone());
+    framework_test::RunBrowser(driver, start.empty() ? dir_.path() : start, app_);
   }
 
   // Holds the script until the preview and the SAUCE columns in view are loaded.
-  void Settled(LoadingDriver& d) {
-    d.Check([this, &d] { d.HoldUntil([this] { return app_ != nullptr && !app_->Loading(); }); });
-  }
+  void Settled(LoadingDriver& d) { framework_test::Settled(d, app_); }
 
   // Rows y0..y1-1 of the screen last shown, as glyphs.
   static std::vector<std::string> Rows(const FakeDriver& d, int y0, int y1) {

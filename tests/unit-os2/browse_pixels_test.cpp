@@ -46,20 +46,11 @@ class BrowsePixels : public ::testing::Test {
     d.graphics.cell_height = 16;
   }
   void Run(LoadingDriver& driver, const std::string& start = {}) {
-    console::RecordingSink sink;
-    console::Console console(sink, driver.Width(), driver.Height());
-    browse::ListModel model;
-    const browse::ListModel::Result opened = model.Open(start.empty() ? dir_.path() : start);
-    ASSERT_EQ(opened.error, "");
-    browse::BrowseApp app([&driver]() -> console::TerminalDriver& { return driver; }, console,
-                          model, opened.file, 9600);
-    app_ = &app;
-    app.Run();
-    app_ = nullptr;
-    EXPECT_TRUE(driver.ScriptDone());
+    framework_test::RunBrowser(driver, start.empty() ? dir_.path() : start, app_);
   }
+  // Loaded, and a pass more for what the load left to do.
   void Settled(LoadingDriver& d) {
-    d.Check([this, &d] { d.HoldUntil([this] { return app_ != nullptr && !app_->Loading(); }); });
+    framework_test::Settled(d, app_);
     d.Then({});
   }
   static std::vector<std::string> Rows(const FakeDriver& d) {
@@ -110,6 +101,55 @@ TEST_F(BrowsePixels, TheFullViewIsOneImageScrolledByCellRows) {
   EXPECT_NE(cell_screen[24].find("cells"), std::string::npos);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].y, 16);  // the same place in the picture
+}
+
+// 10,000 rows and 1,000 columns: the image is only ever asked for what the view shows; a resize
+// lays it out again at the new size, kept within the picture.
+TEST_F(BrowsePixels, HugePiecesAndAResize) {
+  dir_.MakeFile("LONG.ANS", Tall(10000));
+  std::string xbin = "XBIN\x1a";
+  xbin += static_cast<char>(1000 & 0xFF);
+  xbin += static_cast<char>(1000 >> 8);
+  xbin += '\x05';
+  xbin += '\0';
+  xbin += '\x10';
+  xbin += '\0';
+  for (int i = 0; i < 1000 * 5; ++i) xbin += std::string{static_cast<char>('A' + i % 26), '\x1e'};
+  dir_.MakeFile("WIDE.XB", xbin);
+
+  LoadingDriver driver(80, 25);
+  Sixel(driver);
+  std::vector<console::ImagePlacement> end, resized, up;
+  Settled(driver);
+  driver.Key(kbEnd).Check([&] { end = driver.images; });
+  console::InputEvent resize;
+  resize.kind = console::InputKind::kResize;
+  resize.x = 100;
+  resize.y = 30;
+  driver.Then({resize}).Check([&] { resized = driver.images; });
+  driver.Key(kbUp).Check([&] { up = driver.images; });
+  driver.Key(kbEsc).Key(kbEsc);
+  Run(driver, dir_.path() + "/LONG.ANS");
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].source->Height(), 10000 * 16);
+  EXPECT_EQ(end[0].y, (10000 - 24) * 16);
+  ASSERT_EQ(resized.size(), 1u);
+  EXPECT_EQ(resized[0].cols, 100);
+  EXPECT_EQ(resized[0].rows, 29);
+  EXPECT_EQ(resized[0].y, (10000 - 29) * 16);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].y, (10000 - 30) * 16);
+
+  LoadingDriver wide(80, 25);
+  Sixel(wide);
+  std::vector<console::ImagePlacement> right;
+  Settled(wide);
+  wide.Key(kbCtrlRight).Check([&] { right = wide.images; });
+  wide.Key(kbEsc).Key(kbEsc);
+  Run(wide, dir_.path() + "/WIDE.XB");
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0].source->Width(), 8000);
+  EXPECT_EQ(right[0].x, 40 * 8);
 }
 
 TEST_F(BrowsePixels, APreviewUnderAWindowStaysTextThere) {
