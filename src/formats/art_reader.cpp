@@ -212,12 +212,13 @@ class ArtReader {
       Control(bytes[j], bytes.subspan(start, j - start));
       return j + 1;
     }
-    // Past the window, parameters alone (38;2;255;255;255) still make a sequence: the window is
-    // the reference's limit, not the art's.
+    // Past the window, parameters alone (38;2;255;255;255, or 38;2;105;0;200 whose final byte is
+    // the first past it) still make a sequence: the window is the reference's limit, not the
+    // art's.
     std::size_t j = start;
     while (j < bytes.size() && j - start < kLongestParameters && ansi::IsParameterByte(bytes[j]))
       ++j;
-    if (j > stop && j < bytes.size() && kFinalBytes[bytes[j]]) {
+    if (j >= stop && j < bytes.size() && kFinalBytes[bytes[j]]) {
       if (!ends(j + 1)) return 0;
       Control(bytes[j], bytes.subspan(start, j - start));
       return j + 1;

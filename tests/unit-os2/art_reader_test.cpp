@@ -138,6 +138,8 @@ TEST(ArtReader, TwentyFourBitColoursBesideTheNearestAttribute) {
       {"other counts of parameters are not colours", "\x1b[1;255;0t\x1b[2;1;2;3tX", kPalette,
        kPalette, 0x07},
       {"SGR 38;2 and 48;2", "\x1b[38;2;1;2;3;48;2;250;250;250mX", 0x010203, 0xFAFAFA, 0x70},
+      {"SGR 38;2 whose final byte is the first past the window", "\x1b[38;2;105;0;200mX", 0x6900C8,
+       kPalette, 0x05},
       {"SGR 38;5 past 15: the xterm colours", "\x1b[38;5;196;48;5;232mX", 0xFF0000, 0x080808, 0x04},
       {"SGR 38;5 below 16: the palette", "\x1b[38;5;9mX", 0xFF5555, kPalette, 0x0C},
   };

@@ -29,13 +29,23 @@ class TerminalImages : public ::testing::Test {
 
   // Our fixture: every foreground on every background in blocks, shades and letters, rows of
   // it; and its PNG as quire-convert draws it.
-  std::string Fixture(int rows, int columns = 24) {
+  // true_colour: 24-bit colours instead, 8 x 6 foregrounds and 8 backgrounds, fewer than the
+  // 256 sixel registers the writer takes.
+  std::string Fixture(int rows, int columns = 24, bool true_colour = false) {
     std::string art;
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
         const int fg = (c + r) % 16, bg = (c / 3 + r) % 8;
-        art += "\x1b[0;" + std::string(fg >= 8 ? "1;" : "") + std::to_string(30 + fg % 8) + ";" +
-               std::to_string(40 + bg) + "m";
+        if (true_colour) {
+          const auto rgb = [](int red, int green, int blue) {
+            return std::to_string(red) + ";" + std::to_string(green) + ";" + std::to_string(blue);
+          };
+          art += "\x1b[38;2;" + rgb(30 * (c % 8) + 15, 50 * (r % 6), 200) + "m\x1b[48;2;" +
+                 rgb(10, 32 * bg, 255 - 32 * bg) + "m";
+        } else {
+          art += "\x1b[0;" + std::string(fg >= 8 ? "1;" : "") + std::to_string(30 + fg % 8) + ";" +
+                 std::to_string(40 + bg) + "m";
+        }
         art +=
             "\xdb\xb1\xb0"
             "A"[(c + r) % 4];
@@ -78,6 +88,16 @@ TEST_F(TerminalImages, SixelInXtermVt340IsThePictureWithinOne) {
       display_.ShotWhen([&](const xvfb::Pixels& p) { return xvfb::Find(p, want_, 1).has_value(); });
   EXPECT_TRUE(xvfb::Find(shot, want_, 1)) << "the picture is not on the screen";
   EXPECT_FALSE(xvfb::Find(shot, want_, 0)) << "exact: then the test no longer shows the tolerance";
+}
+
+// 24-bit colours get registers of their own: the picture within 1 too.
+TEST_F(TerminalImages, SixelOfTwentyFourBitColoursInXtermVt340) {
+  RequireTerminal("xterm");
+  const std::string art = Fixture(6, 24, true);
+  xvfb::TerminalWindow xterm(display_, xvfb::Emulator::kXtermSixel, 120, 40, Command("sixel", art));
+  const xvfb::Pixels shot =
+      display_.ShotWhen([&](const xvfb::Pixels& p) { return xvfb::Find(p, want_, 1).has_value(); });
+  EXPECT_TRUE(xvfb::Find(shot, want_, 1)) << "the picture is not on the screen";
 }
 
 TEST_F(TerminalImages, KittyShowsThePictureExactly) {
