@@ -2,6 +2,7 @@
 // one file or a whole archive's worth. The files are converted in N worker processes: the engine
 // ends its program on a run-time error, which must not reach the other files.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,6 +258,9 @@ int main(int argc, char** argv) {
   };
 
   convert::RemoveTemporaryFilesOnEveryEnd();
+  // A reader that has gone (`| head`) makes a failed write, named as every other one is, rather
+  // than a worker ended by a signal.
+  ::signal(SIGPIPE, SIG_IGN);
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
   const std::size_t jobs = options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
                                             : static_cast<std::size_t>(cores > 0 ? cores : 1);

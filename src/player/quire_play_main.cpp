@@ -2,6 +2,7 @@
 // offer besides: the pace of a serial line, iCE colours (as SAUCE asks, or as told), and the
 // byte stream itself when standard output is not a terminal.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -186,6 +187,8 @@ int PrintInfo(const std::vector<std::string>& files) {
 
 int main(int argc, char** argv) {
   InstallFaultHandlers();
+  // A reader that has gone (`| head`) makes a failed write, said as quire-convert says it.
+  ::signal(SIGPIPE, SIG_IGN);
   const player::ParsedCommandLine command = player::ParsePlayCommandLine(argc, argv);
   command_line::EndUnlessRun(kProgram, command.action, command.error, player::PlayHelp());
   const player::PlayOptions& options = command.options;

@@ -277,41 +277,65 @@ long Resolved(const Terminal& term, VTermColor c, bool foreground) {
 
 TEST(Animations, TheCastReplayedEndsOnTheCellsOfTheText) {
   TempDir dir;
-  const std::string art =
-      Ansimation() + "\x1b[10;5H\x1b[5;35mblinks\x1b[0;38;2;1;2;3;48;2;250;200;100mrgb";
-  const std::string file = dir.MakeFile("anim.ans", art);
-  for (const char* colours : {"24bit", "256"}) {
-    SCOPED_TRACE(colours);
-    const std::string cast_file = dir.path() + "/anim.cast";
-    Convert({"--to", "cast", "--baud", "9600", "--colours", colours, "-o", cast_file, file});
-    const Cast cast = ReadCast(ReadAll(cast_file));
-    ASSERT_EQ(cast.width, 80);
-    ASSERT_EQ(cast.height, 10);
-    EXPECT_EQ(cast.theme.substr(0, 16), "#000000:#aa0000:");  // the terminal's order: red second
-    ASSERT_FALSE(cast.times.empty());
-    // Timed by where the bytes are at the baud rate: the last at the file's end, within a frame.
-    EXPECT_NEAR(cast.times.back(), art.size() * 10.0 / 9600, 0.1);
-    for (std::size_t i = 1; i < cast.times.size(); ++i) EXPECT_LE(cast.times[i - 1], cast.times[i]);
+  struct Piece {
+    const char* name;
+    std::string art;
+    const char* font;  // SAUCE's, or none
+    int height;
+    char32_t first;  // the character the replay shows at the top left, or 0
+  };
+  const Piece pieces[] = {
+      {"anim", Ansimation() + "\x1b[10;5H\x1b[5;35mblinks\x1b[0;38;2;1;2;3;48;2;250;200;100mrgb",
+       nullptr, 10, 0},
+      // The characters the font draws, as the text has them: ISO 8859-1 (an e acute, not a
+      // theta), and a SAUCE code page (a Cyrillic Pe, not an a grave).
+      {"amiga", "\x1b[1;33m\xe9t\xe9 \xdf\xff\xb0\r\n\x1b[0mcaf\xe9", "Amiga Topaz 1", 2,
+       U'\u00e9'},
+      {"cyrillic", "\x8f\xe0\xa8\xa2\xa5\xe2 \xdb\xb0", "IBM VGA 866", 1, U'\u041f'},
+  };
+  for (const Piece& piece : pieces) {
+    SCOPED_TRACE(piece.name);
+    const std::string file = dir.MakeFile(
+        std::string(piece.name) + ".ans",
+        piece.font ? piece.art + "\x1a" + Sauce("t", "a", 80, 0, piece.art.size(), 1, piece.font)
+                   : piece.art);
+    for (const char* colours : {"24bit", "256"}) {
+      SCOPED_TRACE(colours);
+      const std::string cast_file = dir.path() + "/" + piece.name + ".cast";
+      Convert({"--to", "cast", "--baud", "9600", "--colours", colours, "-o", cast_file, file});
+      const Cast cast = ReadCast(ReadAll(cast_file));
+      ASSERT_EQ(cast.width, 80);
+      ASSERT_EQ(cast.height, piece.height);
+      EXPECT_EQ(cast.theme.substr(0, 16), "#000000:#aa0000:");  // the terminal's order: red second
+      ASSERT_FALSE(cast.times.empty());
+      // Timed by where the bytes are at the baud rate: the last at the file's end, within a frame.
+      EXPECT_NEAR(cast.times.back(), piece.art.size() * 10.0 / 9600, 0.1);
+      for (std::size_t i = 1; i < cast.times.size(); ++i)
+        EXPECT_LE(cast.times[i - 1], cast.times[i]);
 
-    const ProgramRun text = RunProgram(kConvert, {"--to", "utf8", "--colours", colours, file});
-    ASSERT_EQ(text.exit_code, 0);
-    // The text's last line break needs a row below the picture.
-    Terminal replayed(cast.width, cast.height), shown(cast.width, cast.height + 1);
-    replayed.FeedRaw(cast.output);
-    shown.Feed(text.out);
-    for (int y = 0; y < cast.height; ++y)
-      for (int x = 0; x < cast.width; ++x) {
-        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
-        const VTermScreenCell a = replayed.Cell(x, y), b = shown.Cell(x, y);
-        const std::uint32_t ca = a.chars[0] == 0 ? ' ' : a.chars[0];
-        const std::uint32_t cb = b.chars[0] == 0 ? ' ' : b.chars[0];
-        ASSERT_EQ(ca, cb);
-        EXPECT_EQ(Resolved(replayed, a.bg, false), Resolved(shown, b.bg, false));
-        if (ca != ' ') {
-          EXPECT_EQ(Resolved(replayed, a.fg, true), Resolved(shown, b.fg, true));
-          EXPECT_EQ(a.attrs.blink, b.attrs.blink);
-        }
+      const ProgramRun text = RunProgram(kConvert, {"--to", "utf8", "--colours", colours, file});
+      ASSERT_EQ(text.exit_code, 0);
+      // The text's last line break needs a row below the picture.
+      Terminal replayed(cast.width, cast.height), shown(cast.width, cast.height + 1);
+      replayed.FeedRaw(cast.output);
+      shown.Feed(text.out);
+      if (piece.first != 0) {
+        EXPECT_EQ(replayed.Cell(0, 0).chars[0], piece.first);
       }
+      for (int y = 0; y < cast.height; ++y)
+        for (int x = 0; x < cast.width; ++x) {
+          SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
+          const VTermScreenCell a = replayed.Cell(x, y), b = shown.Cell(x, y);
+          const std::uint32_t ca = a.chars[0] == 0 ? ' ' : a.chars[0];
+          const std::uint32_t cb = b.chars[0] == 0 ? ' ' : b.chars[0];
+          ASSERT_EQ(ca, cb);
+          EXPECT_EQ(Resolved(replayed, a.bg, false), Resolved(shown, b.bg, false));
+          if (ca != ' ') {
+            EXPECT_EQ(Resolved(replayed, a.fg, true), Resolved(shown, b.fg, true));
+            EXPECT_EQ(a.attrs.blink, b.attrs.blink);
+          }
+        }
+    }
   }
 }
 

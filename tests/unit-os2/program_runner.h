@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,11 @@ struct ProgramRun {
   int exit_code = -1;
 };
 
+// A stdout_path for a pipe whose reader has gone (as after `| head -c 10`), SIGPIPE at its default.
+inline const std::string kClosedPipe = "<closed pipe>";
+
 // stdin_text goes to the program's standard input (closed after it). With stdout_path, standard
-// output is that file (e.g. /dev/full) instead of a pipe, and run.out stays empty.
+// output is that file (e.g. /dev/full) or kClosedPipe instead of a pipe, and run.out stays empty.
 inline ProgramRun RunProgram(const std::string& path, const std::vector<std::string>& args,
                              const std::string& stdin_text = "",
                              const std::vector<std::string>& env = {},
@@ -27,6 +31,13 @@ inline ProgramRun RunProgram(const std::string& path, const std::vector<std::str
     dup2(in[0], 0);
     if (stdout_path.empty()) {
       dup2(out[1], 1);
+    } else if (stdout_path == kClosedPipe) {
+      int closed[2];
+      if (pipe(closed) != 0) _exit(126);
+      close(closed[0]);
+      dup2(closed[1], 1);
+      close(closed[1]);
+      signal(SIGPIPE, SIG_DFL);
     } else {
       const int fd = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0) _exit(126);

@@ -524,12 +524,16 @@ TEST(QuireConvert, CutPicturesSayWhatWasCut) {
 TEST(QuireConvert, WriteFailuresNameTheirReason) {
   TempDir dir;
   const std::string art = dir.MakeFile("a.ans", kArt);
-  for (const char* to : {"png", "txt", "utf8", "html", "json"}) {
+  for (const char* to : {"png", "txt", "utf8", "html", "json", "gif", "cast"}) {
     const std::string full = dir.path() + "/full." + to;
     std::filesystem::create_symlink("/dev/full", full);
     const ProgramRun run = RunProgram(kConvert, {"--to", to, "-o", full, art});
     EXPECT_EQ(run.exit_code, 1) << to;
     EXPECT_EQ(run.err, "quire-convert: " + art + ": cannot write: No space left on device\n");
+    // Standard output whose reader has gone (`| head -c 10`) is a failed write like any other.
+    const ProgramRun closed = RunProgram(kConvert, {"--to", to, art}, "", {}, kClosedPipe);
+    EXPECT_EQ(closed.exit_code, 1) << to;
+    EXPECT_EQ(closed.err, "quire-convert: " + art + ": cannot write: Broken pipe\n");
   }
 }
 

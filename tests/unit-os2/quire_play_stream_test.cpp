@@ -97,6 +97,15 @@ TEST(QuirePlayStream, PacedOrNotAndFromStandardInputTheBytesAreTheSame) {
   EXPECT_GT(fast.out.size(), art.size());
 }
 
+// A reader that has gone (`| head -c 10`) is a failed write, said as quire-convert says it.
+TEST(QuirePlayStream, AClosedPipeIsAFailedWrite) {
+  TempDir dir;
+  const std::string file = dir.MakeFile("a.ans", kArt);
+  const ProgramRun run = RunProgram(kPlay, {file}, "", {}, kClosedPipe);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "quire-play: cannot write: Broken pipe\n");
+}
+
 TEST(QuirePlayStream, SauceAsksForIceUnlessTold) {
   TempDir dir;
   const std::string art = "\x1b[0;5;41mX";

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-// A SAUCE record for ANSI content of the given size: title, author, width, flags, lines.
+// A SAUCE record for ANSI content of the given size: title, author, width, flags, lines, font.
 inline std::string Sauce(const std::string& title, const std::string& author, int width, int flags,
-                         std::size_t content_size, int lines = 25) {
+                         std::size_t content_size, int lines = 25, const std::string& font = "") {
   std::string r = "SAUCE00";
   auto field = [&](std::string text, std::size_t size) {
     text.resize(size, ' ');
@@ -26,6 +26,8 @@ inline std::string Sauce(const std::string& title, const std::string& author, in
   r += std::string(4, '\0');  // TInfo3, TInfo4
   r += '\0';                  // no comments
   r += static_cast<char>(flags);
-  r += std::string(22, '\0');
+  std::string font_name = font;
+  font_name.resize(22, '\0');
+  r += font_name;
   return r;
 }
