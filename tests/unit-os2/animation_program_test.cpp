@@ -339,6 +339,22 @@ TEST(Animations, TheCastReplayedEndsOnTheCellsOfTheText) {
   }
 }
 
+// 300 rows at 400 columns: frames hold 80 of them. The loader and the frames cut at the same
+// row, and the cut is said once, in every writer, for a played file and a still alike.
+TEST(Animations, ARowCutIsSaidOnce) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  std::string cells;
+  for (int i = 0; i < 400 * 300; ++i) cells += "A\x1f";
+  for (const std::string& file :
+       {dir.MakeFile("played.ans", lines), dir.MakeFile("still.bin", cells)})
+    for (const char* to : {"gif", "apng", "webp", "cast"}) {
+      const std::string err = Convert({"--to", to, "--width", "400", "-o", file + "." + to, file});
+      EXPECT_EQ(err, "quire-convert: " + file + ": picture cut at 80 rows\n") << to;
+    }
+}
+
 TEST(Animations, InputsThatWouldRunAwayStayBounded) {
   TempDir dir;
   // 10 MB of cursor moves that draw nothing: one frame held, whatever the pace.
