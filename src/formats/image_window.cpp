@@ -64,6 +64,11 @@ const std::uint8_t* WindowPixels::SourceRow(int y, bool rgb) const {
 
 void WindowPixels::IndexRow(int y, int x, int count, std::uint8_t* out) const {
   const std::uint8_t* row = SourceRow(y, false);
+  if (zoom_ == 1) {  // the common case, without a division a pixel
+    for (int i = 0, px = first_pixel_x_ + x; i < count; ++i, ++px)
+      out[i] = px % 2 == 0 ? row[px / 2] >> 4 : row[px / 2] & 0x0F;
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     const int px = first_pixel_x_ + (x + i) / zoom_;
     const std::uint8_t pair = row[px / 2];

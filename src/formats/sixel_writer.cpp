@@ -1,6 +1,7 @@
 #include "formats/sixel_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -45,7 +46,9 @@ Registers ChooseRegisters(const PixelRows& pixels, const ImageTile& tile, int mo
 }
 
 void AppendNumber(std::string& out, int n) {
-  out += std::to_string(n);
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
 }
 
 // One register's sixels of a band: runs of four or more as !N, trailing empty sixels left out.
@@ -92,14 +95,10 @@ std::string SixelImage(const PixelRows& pixels, const ImageTile& tile,
     pixels.RgbRow(t.y + y, t.x, t.width, rgb.data());
     for (std::size_t x = 0; x < width; ++x) row[x] = registers.map.at(Rgb(&rgb[3 * x]));
   };
-  // A first pass finds the colours the image uses, which alone are defined; then band by band,
-  // so memory stays a band's whatever the tile's height.
+  // Band by band, so memory stays a band's whatever the tile's height. A colour is defined
+  // where it is first used, so only the colours the image has are, in one pass.
   std::vector<std::uint8_t> row(width);
-  std::vector<bool> used(count, false);
-  for (int y = 0; y < t.height; ++y) {
-    row_registers(y, row.data());
-    for (std::size_t x = 0; x < width; ++x) used[row[x]] = true;
-  }
+  std::vector<bool> defined(count, false);
 
   // P2 = 1: pixels no colour sets stay as they were, so the last band's rows past the image
   // paint nothing. Raster attributes: square pixels and the image's size.
@@ -107,18 +106,6 @@ std::string SixelImage(const PixelRows& pixels, const ImageTile& tile,
   AppendNumber(out, t.width);
   out += ';';
   AppendNumber(out, t.height);
-  for (std::size_t r = 0; r < count; ++r) {
-    if (!used[r]) continue;
-    const std::uint32_t c = registers.colours[r];
-    out += '#';
-    AppendNumber(out, static_cast<int>(r));
-    out += ";2;";
-    AppendNumber(out, SixelPercent(static_cast<int>(c >> 16 & 0xFF)));
-    out += ';';
-    AppendNumber(out, SixelPercent(static_cast<int>(c >> 8 & 0xFF)));
-    out += ';';
-    AppendNumber(out, SixelPercent(static_cast<int>(c & 0xFF)));
-  }
 
   std::vector<std::uint8_t> bits(count * width, 0);
   std::vector<bool> in_band(count);
@@ -139,6 +126,19 @@ std::string SixelImage(const PixelRows& pixels, const ImageTile& tile,
       first = false;
       out += '#';
       AppendNumber(out, static_cast<int>(reg));
+      if (!defined[reg]) {
+        // #n;2;r;g;b defines the register; xterm selects it only by a #n of its own after that.
+        defined[reg] = true;
+        const std::uint32_t c = registers.colours[reg];
+        out += ";2;";
+        AppendNumber(out, SixelPercent(static_cast<int>(c >> 16 & 0xFF)));
+        out += ';';
+        AppendNumber(out, SixelPercent(static_cast<int>(c >> 8 & 0xFF)));
+        out += ';';
+        AppendNumber(out, SixelPercent(static_cast<int>(c & 0xFF)));
+        out += '#';
+        AppendNumber(out, static_cast<int>(reg));
+      }
       std::uint8_t* line = bits.data() + reg * width;
       AppendSixels(out, line, t.width);
       std::fill(line, line + width, 0);

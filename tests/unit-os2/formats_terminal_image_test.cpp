@@ -205,7 +205,7 @@ TEST(TerminalImage, SixelPercentagesComeBackWithinOne) {
 }
 
 // Only the colours a band has are sent in it, in runs; only the colours the image has are
-// defined.
+// defined, each where it is first used.
 TEST(TerminalImage, SixelSendsTheColoursOfEachBandInRuns) {
   Drawn drawn{"two_bands", 40, {std::string(40, '\xDB'), std::string(40, ' ')}, {{}, {}}};
   drawn.attrs[0].assign(40, 0x01);  // blue blocks
@@ -214,11 +214,12 @@ TEST(TerminalImage, SixelSendsTheColoursOfEachBandInRuns) {
   const Rasterizer raster(canvas, FontFor(canvas));
   const WindowPixels pixels(raster, {});
   const std::string sixel = SixelImage(pixels, {0, 0, 320, 32});
-  EXPECT_EQ(sixel.rfind("\x1bP0;1;0q\"1;1;320;32#1;2;0;0;67#4;2;67;0;0#1!320~-", 0), 0u)
+  EXPECT_EQ(sixel.rfind("\x1bP0;1;0q\"1;1;320;32#1;2;0;0;67#1!320~-#1!320~-", 0), 0u)
       << sixel.substr(0, 80);
   EXPECT_EQ(sixel.find("#0;2"), std::string::npos) << "black is not in the picture";
-  // The third band holds rows 12-17: four rows of blue, then two of red.
-  EXPECT_NE(sixel.find("-#1!320N$#4!320o-"), std::string::npos);
+  // The third band holds rows 12-17: four rows of blue, then two of red, defined where first
+  // used (and selected after: xterm does not take the definition for a selection).
+  EXPECT_NE(sixel.find("-#1!320N$#4;2;67;0;0#4!320o-"), std::string::npos);
   EXPECT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");
 }
 
