@@ -1,5 +1,6 @@
 // quire-browse: art packs and folders in the terminal, with SAUCE columns, previews, the full
 // picture and play.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,9 @@ void WriteStderr(std::string_view text) {
 
 int main(int argc, char** argv) {
   InstallFaultHandlers();
+  // A reader that has gone (`quire-browse --help | head`) makes a failed write, said as
+  // quire-convert and quire-play say it.
+  ::signal(SIGPIPE, SIG_IGN);
   const browse::BrowseCommandLine command = browse::ParseBrowseCommandLine(argc, argv);
   command_line::EndUnlessRun(kProgram, command.action, command.error, browse::BrowseHelp());
 

@@ -175,6 +175,9 @@ void TuneForTheTerminal(convert::ConvertOptions& options) {
 
 int main(int argc, char** argv) {
   InstallFaultHandlers();
+  // A reader that has gone (`| head`) makes a failed write, named as every other one is, rather
+  // than an end by a signal (a worker's, which the parent would name as the signal).
+  ::signal(SIGPIPE, SIG_IGN);
   const convert::ParsedConvertCommandLine command = convert::ParseConvertCommandLine(argc, argv);
   command_line::EndUnlessRun(kProgram, command.action, command.error, convert::ConvertHelp());
   convert::ConvertOptions options = command.options;
@@ -258,9 +261,6 @@ int main(int argc, char** argv) {
   };
 
   convert::RemoveTemporaryFilesOnEveryEnd();
-  // A reader that has gone (`| head`) makes a failed write, named as every other one is, rather
-  // than a worker ended by a signal.
-  ::signal(SIGPIPE, SIG_IGN);
   const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
   const std::size_t jobs = options.jobs > 0 ? static_cast<std::size_t>(options.jobs)
                                             : static_cast<std::size_t>(cores > 0 ? cores : 1);

@@ -15,10 +15,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "pty_spawn.h"
 #include "pty_terminal.h"
 
 namespace term {
@@ -160,6 +162,14 @@ std::string ReadStatus(const Shell& sh, std::string& got) {
   const ssize_t n = read(sh.status_read, buf, sizeof buf);
   if (n > 0) got.append(buf, static_cast<std::size_t>(n));
   return got;
+}
+
+// The job the shell runs (its only child), or -1 before it has started one.
+pid_t JobOf(const Shell& sh) {
+  std::ifstream children("/proc/" + std::to_string(sh.pid) + "/task/" + std::to_string(sh.pid) +
+                         "/children");
+  pid_t job = -1;
+  return children >> job ? job : -1;
 }
 
 bool Raw(int slave) {
@@ -478,9 +488,12 @@ TEST(JobControl, AJobBroughtToTheForegroundWithoutAContinueComesBack) {
     Terminal terminal(80, 25);
     std::string output, status;
     if (c.started_in_background) {
-      // In the background it leaves the shell's terminal alone.
-      PumpUntil(
-          sh, terminal, output, [] { return false; }, 500);
+      // In the background it leaves the shell's terminal alone: idle in its loop, it has written
+      // nothing and changed no mode.
+      ASSERT_TRUE(PumpUntil(sh, terminal, output, [&] {
+        const pid_t job = JobOf(sh);
+        return job > 0 && IdleInPoll(job, c.program);
+      }));
       EXPECT_EQ(output, "");
       EXPECT_FALSE(Raw(sh.slave));
     } else {

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 PtyChild SpawnInPty(const std::vector<std::string>& argv_strings,
                     const std::vector<std::string>& env_strings, int cols, int rows,
@@ -80,4 +82,15 @@ std::string ReadWhatIsThere(int fd) {
   for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
     if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
   return out;
+}
+
+bool IdleInPoll(pid_t pid, const std::string& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ignored;
+  if (std::filesystem::read_symlink(proc + "/exe", ignored) !=
+      std::filesystem::canonical(path, ignored))
+    return false;
+  std::string where;
+  std::ifstream(proc + "/wchan") >> where;
+  return where.find("poll") != std::string::npos;
 }

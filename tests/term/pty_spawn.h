@@ -36,3 +36,7 @@ void WriteAll(int fd, std::string_view bytes);
 // after the kernel has handed over every byte still on its way, so once the program has ended
 // this is the rest of what it wrote, with no quiet spell waited for.
 std::string ReadWhatIsThere(int fd);
+
+// Whether pid runs the program at path and sleeps in poll, as a program idle in its loop does (in
+// the background that loop only looks whether the terminal is its own again, or gone).
+bool IdleInPoll(pid_t pid, const std::string& path);

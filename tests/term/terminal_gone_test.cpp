@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "pty_spawn.h"
+
 namespace {
 
 TEST(TerminalGone, ThePlayerEndsWhenItsTerminalCloses) {
@@ -73,19 +75,6 @@ TEST(TerminalGone, ThePlayerEndsWhenItsTerminalCloses) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 101);
-}
-
-// Whether pid runs the program at path and sleeps in poll, as a program idle in its loop does (in
-// the background the loop's only work is looking whether the terminal is still its own).
-bool IdleInPoll(pid_t pid, const std::string& path) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::error_code ignored;
-  if (std::filesystem::read_symlink(proc + "/exe", ignored) !=
-      std::filesystem::canonical(path, ignored))
-    return false;
-  std::string where;
-  std::ifstream(proc + "/wchan") >> where;
-  return where.find("poll") != std::string::npos;
 }
 
 // What a program did when its terminal closed under it.

@@ -123,6 +123,11 @@ TEST(CompanionCommandLine, StandardOutputThatCannotBeWritten) {
     const ProgramRun run = RunProgram(c.program, c.args, "", {}, "/dev/full");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, c.err);
+    // A pipe whose reader has gone (`| head`) says so the same way.
+    const ProgramRun closed = RunProgram(c.program, c.args, "", {}, kClosedPipe);
+    EXPECT_EQ(closed.exit_code, 1);
+    EXPECT_EQ(closed.err,
+              c.err.substr(0, c.err.size() - full.size()) + ": cannot write: Broken pipe\n");
   }
 }
 
