@@ -23,14 +23,14 @@ long long NowMs() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Writes the queries and reads until the DA1 answer came or kGraphicsWaitMs passed, whatever
-// else arrives (keys typed, answers in pieces, garbage).
+// Writes the queries and reads until the DA1 answer came or wait_ms passed, whatever else
+// arrives (keys typed, answers in pieces, garbage).
 std::string Exchange(int fd, const std::function<void(std::string_view)>& write,
-                     std::string_view queries) {
+                     std::string_view queries, int wait_ms) {
   write(queries);
   std::string reply;
   constexpr std::size_t kMostRead = 1 << 16;  // a flood of input ends the wait too
-  const long long deadline = NowMs() + kGraphicsWaitMs;
+  const long long deadline = NowMs() + wait_ms;
   while (reply.size() < kMostRead) {
     const long long left = deadline - NowMs();
     if (left <= 0) break;
@@ -75,7 +75,8 @@ GraphicsSupport DetectGraphics() {
   const tty::InputMode before = tty::CurrentInputMode();
   if (before == tty::InputMode::kAsFound) tty::SetInputMode(tty::InputMode::kQuiet);
   const std::string reply = Exchange(
-      fd, [](std::string_view bytes) { tty::Write(bytes); }, GraphicsQueries(InsideTmux(env)));
+      fd, [](std::string_view bytes) { tty::Write(bytes); }, GraphicsQueries(InsideTmux(env)),
+      GraphicsWaitMs(env.wait_ms));
   if (before == tty::InputMode::kAsFound) tty::SetInputMode(before);
   const GraphicsAnswers answers = ParseGraphicsAnswers(reply);
   tty::KeepEarlyInput(answers.keys);
@@ -118,7 +119,7 @@ GraphicsSupport DetectGraphicsOn(int fd) {
           at += static_cast<std::size_t>(k);
         }
       },
-      GraphicsQueries(InsideTmux(env)));
+      GraphicsQueries(InsideTmux(env)), GraphicsWaitMs(env.wait_ms));
   tcsetattr(own, TCSANOW, &found);
   const GraphicsAnswers answers = ParseGraphicsAnswers(reply);
   // Keys typed meanwhile were meant for whatever reads the terminal next: back into its input

@@ -101,8 +101,18 @@ GraphicsEnvironment GraphicsEnvironment::FromProcess() {
     const char* v = std::getenv(name);
     return std::string(v != nullptr ? v : "");
   };
-  return {get("TERM"), get("TERM_PROGRAM"), get("LC_TERMINAL"), get("KITTY_WINDOW_ID"),
-          get("TMUX"), get("STY")};
+  return {get("TERM"), get("TERM_PROGRAM"), get("LC_TERMINAL"),           get("KITTY_WINDOW_ID"),
+          get("TMUX"), get("STY"),          get("QUIRE_GRAPHICS_WAIT_MS")};
+}
+
+int GraphicsWaitMs(std::string_view value) {
+  if (value.empty() || value.size() > 5) return kGraphicsWaitMs;
+  int ms = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return kGraphicsWaitMs;
+    ms = ms * 10 + (c - '0');
+  }
+  return ms >= 1 && ms <= kMostGraphicsWaitMs ? ms : kGraphicsWaitMs;
 }
 
 std::string GraphicsQueries(bool inside_tmux) {

@@ -1,8 +1,8 @@
 // Which images a terminal shows (sixel, kitty's graphics protocol, iTerm2's inline images), its
 // largest sixel image and its cell size in pixels: asked once at start-up with one burst of
 // queries ending in DA1, whose answer every terminal sends, so the wait ends there (or after
-// kGraphicsWaitMs when nothing answers); the environment (TERM, TERM_PROGRAM, KITTY_WINDOW_ID,
-// TMUX, ...) says the rest. Keys typed meanwhile are kept as input.
+// kGraphicsWaitMs, or QUIRE_GRAPHICS_WAIT_MS, when nothing answers); the environment (TERM,
+// TERM_PROGRAM, KITTY_WINDOW_ID, TMUX, ...) says the rest. Keys typed meanwhile are kept as input.
 //
 //   const console::GraphicsSupport g = console::DetectGraphics();  // the program's terminal
 //   if (g.protocol == console::ImageProtocol::kSixel && g.CellKnown()) ...
@@ -61,11 +61,17 @@ struct GraphicsEnvironment {
   std::string kitty_window_id{};
   std::string tmux{};
   std::string sty{};                         // GNU screen's session
+  std::string wait_ms{};                     // QUIRE_GRAPHICS_WAIT_MS
   static GraphicsEnvironment FromProcess();  // getenv
 };
 
-// How long the burst's answers are waited for at most.
+// How long the burst's answers are waited for at most, unless QUIRE_GRAPHICS_WAIT_MS says
+// otherwise (a terminal over a slow link, or one drawing on a busy machine, answers later).
 inline constexpr int kGraphicsWaitMs = 100;
+inline constexpr int kMostGraphicsWaitMs = 10000;
+// The wait QUIRE_GRAPHICS_WAIT_MS asks for: a whole number of milliseconds from 1 to
+// kMostGraphicsWaitMs, else kGraphicsWaitMs.
+int GraphicsWaitMs(std::string_view value);
 
 // The queries: kitty's a=q (wrapped for tmux's passthrough inside tmux), XTSMGRAPHICS for the
 // colour registers and the sixel geometry, CSI 16 t for the cell size, DECRQM for synchronized
@@ -88,7 +94,7 @@ bool HasDa1Answer(std::string_view bytes);
 GraphicsSupport DecideGraphics(const GraphicsEnvironment& env, const GraphicsAnswers* answers,
                                int window_cell_width, int window_cell_height);
 
-// The program's terminal (console::tty): asks once, bounded by kGraphicsWaitMs, keeps keys typed
+// The program's terminal (console::tty): asks once, bounded by GraphicsWaitMs, keeps keys typed
 // meanwhile for the input reader (tty::KeepEarlyInput). Without an interactive terminal of its
 // own, or in the background, it decides from the environment. Later calls give the first answer.
 GraphicsSupport DetectGraphics();

@@ -180,5 +180,22 @@ TEST(GraphicsSupport, InsideTmux) {
   EXPECT_EQ(DecideGraphics(tmux, &cells, 0, 0).protocol, ImageProtocol::kNone);
 }
 
+// QUIRE_GRAPHICS_WAIT_MS lengthens (or shortens) the wait; anything but a whole number in range
+// keeps the default.
+TEST(GraphicsSupport, TheWaitTheEnvironmentAsksFor) {
+  const std::pair<const char*, int> cases[] = {
+      {"", kGraphicsWaitMs},
+      {"1", 1},
+      {"2500", 2500},
+      {"10000", kMostGraphicsWaitMs},
+      {"10001", kGraphicsWaitMs},
+      {"0", kGraphicsWaitMs},
+      {"-5", kGraphicsWaitMs},
+      {"5s", kGraphicsWaitMs},
+      {"99999999999", kGraphicsWaitMs},
+  };
+  for (const auto& [value, ms] : cases) EXPECT_EQ(GraphicsWaitMs(value), ms) << value;
+}
+
 }  // namespace
 }  // namespace console

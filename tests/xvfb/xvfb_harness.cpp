@@ -235,7 +235,10 @@ Pixels Display::ShotWhen(const std::function<bool(const Pixels&)>& done,
 
 TerminalWindow::TerminalWindow(const Display& display, Emulator emulator, int cols, int rows,
                                const std::string& command) {
-  const std::vector<std::string> env = {"DISPLAY=" + display.name(), "LIBGL_ALWAYS_SOFTWARE=1"};
+  // A terminal drawing with software GL on a busy machine may answer the programs' queries
+  // after the usual wait; a longer one costs these terminals nothing, since they all answer.
+  const std::vector<std::string> env = {"DISPLAY=" + display.name(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                        "QUIRE_GRAPHICS_WAIT_MS=5000"};
   const std::string geometry = std::to_string(cols) + "x" + std::to_string(rows) + "+0+0";
   std::vector<std::string> argv;
   switch (emulator) {
