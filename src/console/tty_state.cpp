@@ -408,8 +408,13 @@ void SetImagesShown(ImagesShown shown) {
 
 void TakeBack() {
   if (fd < 0) return;
-  // In the background (continued with bg) the terminal is not ours: wait for the next continue.
-  if (interactive && !Foreground()) return;
+  // In the background (continued with bg) the terminal is not ours: wait for the next continue,
+  // or for the idle look to find it ours again. It has been seen another job's here, so that
+  // look may take it back even if it never runs before the fg (a busy machine, a quick fg).
+  if (interactive && !Foreground()) {
+    seen_elsewhere.store(true);
+    return;
+  }
   suspended.store(false);
   if (interactive) tcsetattr(fd, TCSANOW, ModesFor(input_mode.load()));
   Bytes b;
