@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "sauce_fixture.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -94,26 +95,6 @@ std::optional<std::string> FindChromium() {
     }
   }
   return std::nullopt;
-}
-
-// A SAUCE record for an ANSI file of the given width, with flags (bit 0 iCE, bits 1-2 letter
-// spacing: 01 8 pixels, 10 9 pixels).
-std::string Sauce(int width, int lines, std::size_t size, std::uint8_t flags) {
-  std::string r = "\x1aSAUCE00";
-  r += std::string(35 + 20 + 20, ' ');
-  r += "20261218";
-  for (int i = 0; i < 4; ++i) r += static_cast<char>((size >> (8 * i)) & 0xFF);
-  r += '\x01';  // character
-  r += '\x01';  // ANSI
-  r += static_cast<char>(width & 0xFF);
-  r += static_cast<char>(width >> 8);
-  r += static_cast<char>(lines & 0xFF);
-  r += static_cast<char>(lines >> 8);
-  r += std::string(4, '\0');
-  r += '\0';
-  r += static_cast<char>(flags);
-  r += std::string(22, '\0');
-  return r;
 }
 
 class HtmlInChromium : public ::testing::Test {
@@ -207,7 +188,8 @@ TEST_F(HtmlInChromium, AnsiAtNinePixelsWithIceIsTheImage) {
       "\x1b[0;1;5;33;44m\xc9\xcd\xcd\xcb\xcd\xcd\xbb \x1b[0;30;47mNine _gjy_\r\n"
       "\x1b[0;5;31;42m\xba\xdb\xdb\xba\xb1\xb1\xba\x1b[0;36m|\xc4\xc4\xc5\xc4\xc4\xda\xbf\r\n"
       "\x1b[0;1;5;37;41m\xc8\xcd\xcd\xca\xcd\xcd\xbc\x1b[0;35;45m \xdc\xdf\xde\xdd\xc0\xd9___\r\n";
-  ExpectPageIsTheImage("nine.ans", art + Sauce(20, 3, art.size(), 0x05), {});
+  // Flags 0x05: iCE (bit 0), 9-pixel spacing (bits 1-2 = 10).
+  ExpectPageIsTheImage("nine.ans", art + "\x1a" + Sauce("", "", 20, 0x05, art.size(), 3), {});
   EXPECT_NE(page_.find("Nine _gjy_"), std::string::npos);
 }
 
