@@ -10,6 +10,8 @@ usage: bench/animations.py QUIRE_CONVERT FILE... [--baud N] [--rounds N]
 """
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
+from convert_corpus import peak_kib, take_option
+
 FORMATS = ["png", "gif", "apng", "webp", "cast"]
 
 
@@ -19,12 +21,6 @@ def timed(cmd):
     return time.monotonic() - start
 
 
-def peak_kib(cmd):
-    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, text=True, check=True)
-    return int(r.stderr.strip().splitlines()[-1])
-
-
 def played_bytes(path):
     data = open(path, "rb").read()
     end = data.find(b"\x1a")
@@ -32,15 +28,9 @@ def played_bytes(path):
 
 
 def main():
-    args, baud, rounds = sys.argv[1:], 14400, 5
-    if "--baud" in args:
-        i = args.index("--baud")
-        baud = int(args[i + 1])
-        del args[i:i + 2]
-    if "--rounds" in args:
-        i = args.index("--rounds")
-        rounds = int(args[i + 1])
-        del args[i:i + 2]
+    args = sys.argv[1:]
+    baud = take_option(args, "--baud", 14400, int)
+    rounds = take_option(args, "--rounds", 5, int)
     convert, files = args[0], args[1:]
     out = tempfile.mkdtemp(prefix="quire-anim-bench-")
     try:

@@ -22,6 +22,16 @@ def art_files(root):
     return sorted(os.path.join(d, n) for d, _, ns in os.walk(root) for n in ns)
 
 
+def take_option(args, flag, default, kind=str):
+    """Removes flag and the value after it from args: the value as kind, else default."""
+    if flag not in args:
+        return default
+    i = args.index(flag)
+    value = kind(args[i + 1])
+    del args[i:i + 2]
+    return value
+
+
 def children_cpu():
     t = os.times()
     return t.children_user + t.children_system
@@ -53,11 +63,8 @@ def png_pixels(path):
 
 def main():
     args = sys.argv[1:]
-    jobs = []
-    if "-j" in args:
-        i = args.index("-j")
-        jobs = ["-j", args[i + 1]]
-        del args[i:i + 2]
+    j = take_option(args, "-j", None)
+    jobs = ["-j", j] if j is not None else []
     convert, root = args[0], args[1]
     rounds = int(args[2]) if len(args) > 2 else 3
     files = art_files(root)

@@ -21,7 +21,7 @@ import sys
 import tempfile
 import zlib
 
-from convert_corpus import art_files
+from convert_corpus import art_files, take_option
 
 
 def unfilter(kind, line, prev, bpp):
@@ -243,15 +243,9 @@ def convert(job):
 
 def main():
     args = sys.argv[1:]
-    jobs, verbose, ansilove = 2, False, "ansilove"
-    if "-j" in args:
-        i = args.index("-j")
-        jobs = int(args[i + 1])
-        del args[i:i + 2]
-    if "--ansilove" in args:
-        i = args.index("--ansilove")
-        ansilove = args[i + 1]
-        del args[i:i + 2]
+    verbose = False
+    jobs = take_option(args, "-j", 2, int)
+    ansilove = take_option(args, "--ansilove", "ansilove")
     if "-v" in args:
         args.remove("-v")
         verbose = True

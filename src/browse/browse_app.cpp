@@ -417,19 +417,18 @@ void BrowseApp::ShowThumbnails() {
   grid_ = nullptr;
   loader_.Cancel(Loader::kThumbnails);
   // The list stands where the grid left it.
-  if (model_.Selected() != row) {
-    model_.Select(row);
-    list_->DrawView();
-    SelectionChanged();
-  }
+  SelectRow(row);
+}
+
+void BrowseApp::SelectRow(std::size_t row) {
+  if (model_.Selected() == row) return;
+  model_.Select(row);
+  list_->DrawView();
+  SelectionChanged();
 }
 
 void BrowseApp::OpenFromGrid(std::size_t row) {
-  if (model_.Selected() != row) {
-    model_.Select(row);
-    list_->DrawView();
-    SelectionChanged();
-  }
+  SelectRow(row);
   Open();
 }
 

@@ -94,6 +94,8 @@ class BrowseApp : private BrowseScreen, public TApplication {
   void Play();
   // The thumbnail grid of the level's pictures, and the full view of one of them from it.
   void ShowThumbnails();
+  // Moves the list's selection to row (where the grid stands), when it is elsewhere.
+  void SelectRow(std::size_t row);
   void OpenFromGrid(std::size_t row);
   void StartThumbnails();
   void SetIce(bool on);

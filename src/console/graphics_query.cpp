@@ -110,15 +110,7 @@ GraphicsSupport DetectGraphicsOn(int fd) {
   quiet.c_cc[VTIME] = 0;
   tcsetattr(own, TCSANOW, &quiet);
   const std::string reply = Exchange(
-      own,
-      [own](std::string_view bytes) {
-        for (std::size_t at = 0; at < bytes.size();) {
-          const ssize_t k = ::write(own, bytes.data() + at, bytes.size() - at);
-          if (k < 0 && errno == EINTR) continue;
-          if (k <= 0) return;
-          at += static_cast<std::size_t>(k);
-        }
-      },
+      own, [own](std::string_view bytes) { tty::WriteAll(own, bytes.data(), bytes.size()); },
       GraphicsQueries(InsideTmux(env)), GraphicsWaitMs(env.wait_ms));
   tcsetattr(own, TCSANOW, &found);
   const GraphicsAnswers answers = ParseGraphicsAnswers(reply);

@@ -95,6 +95,11 @@ void WindowPixels::RgbRow(int y, int x, int count, std::uint8_t* out) const {
   }
 }
 
+bool TileInside(const PixelRows& pixels, const ImageTile& tile) {
+  return tile.width > 0 && tile.height > 0 && tile.x >= 0 && tile.y >= 0 &&
+         tile.x + tile.width <= pixels.Width() && tile.y + tile.height <= pixels.Height();
+}
+
 std::string TmuxPassthrough(std::string_view sequences) {
   std::string out = "\x1bPtmux;";
   out.reserve(sequences.size() + 16);

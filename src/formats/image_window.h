@@ -74,6 +74,9 @@ class PixelRows {
   virtual void RgbRow(int y, int x, int count, std::uint8_t* out) const = 0;
 };
 
+// Whether tile is a non-empty rectangle wholly inside pixels.
+bool TileInside(const PixelRows& pixels, const ImageTile& tile);
+
 // The pixels of a window of a picture, a pixel row at a time. The window is clamped to the
 // picture (an empty picture or a window past its edge gives 0 x 0). Sequential rows are cheap: one
 // cell row is rasterized and kept.

@@ -38,9 +38,7 @@ std::string KittyChunks(std::string_view keys, std::span<const std::uint8_t> pay
 
 std::string KittyImage(const PixelRows& pixels, const ImageTile& tile,
                        const KittyOptions& options) {
-  if (tile.width <= 0 || tile.height <= 0 || tile.x < 0 || tile.y < 0 ||
-      tile.x + tile.width > pixels.Width() || tile.y + tile.height > pixels.Height())
-    return {};
+  if (!TileInside(pixels, tile)) return {};
   std::string keys = "a=T,q=2";
   if (options.image_id != 0) keys += ",i=" + std::to_string(options.image_id);
   if (options.keep_cursor) keys += ",C=1";

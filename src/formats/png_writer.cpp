@@ -121,8 +121,7 @@ bool WritePng(const Canvas& canvas, const Font* replacement, std::FILE* out, std
 
 bool WritePngTile(const PixelRows& pixels, const ImageTile& tile, std::FILE* out,
                   std::string& error) {
-  if (tile.width <= 0 || tile.height <= 0 || tile.x < 0 || tile.y < 0 ||
-      tile.x + tile.width > pixels.Width() || tile.y + tile.height > pixels.Height()) {
+  if (!TileInside(pixels, tile)) {
     error = "the tile is not inside the picture";
     return false;
   }

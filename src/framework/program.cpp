@@ -312,11 +312,6 @@ void TProgram::ClearImage(std::uint16_t mark) {
   if (gone > 0) screen_dirty_ = true;
 }
 
-bool TProgram::HasImage(std::uint16_t mark) const {
-  return std::any_of(images_.begin(), images_.end(),
-                     [mark](const Image& i) { return i.mark == mark; });
-}
-
 std::vector<console::ImagePlacement> TProgram::VisibleImages() const {
   std::vector<console::ImagePlacement> shown;
   for (const Image& image : images_) {

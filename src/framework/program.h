@@ -61,7 +61,6 @@ class TProgram : public TGroup {
   std::uint16_t NewImageMark();
   void SetImage(std::uint16_t mark, console::ImagePlacement placement);
   void ClearImage(std::uint16_t mark);
-  bool HasImage(std::uint16_t mark) const;
 
   static TProgram* Application;
   static TDeskTop* DeskTop;
