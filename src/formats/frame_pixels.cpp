@@ -37,20 +37,18 @@ AnimationPalette::AnimationPalette(Motion& motion, const Font& font) {
   std::unordered_map<std::uint32_t, std::size_t> counts;
   Frame frame;
   while (motion.Next(frame)) {
-    const Canvas& c = *frame.picture;
-    palette = Rasterizer(c, font).Palette();
+    const Rasterizer raster(*frame.picture, font);
+    palette = raster.Palette();
     for (int y = frame.changed.y; y < frame.changed.y + frame.changed.height; ++y)
       for (int x = frame.changed.x; x < frame.changed.x + frame.changed.width; ++x) {
         // The colours the rasterizer can draw the cell in: its foreground and its background.
-        const std::uint8_t attr = c.Attr(x, y);
-        const int fg = attr & 0x0F, bg = c.ice ? attr >> 4 : (attr >> 4) & 7;
+        const Rasterizer::CellLook look = raster.Look(x, y);
         if (!true_colour_) {
-          used[static_cast<std::size_t>(fg)] = used[static_cast<std::size_t>(bg)] = true;
+          used[static_cast<std::size_t>(look.foreground)] = true;
+          used[static_cast<std::size_t>(look.background)] = true;
           continue;
         }
-        std::uint32_t f = c.Foreground(x, y), b = c.Background(x, y);
-        if (f == Canvas::kPaletteColour) f = palette[static_cast<std::size_t>(fg)];
-        if (b == Canvas::kPaletteColour) b = palette[static_cast<std::size_t>(bg)];
+        const auto [f, b] = raster.Colours(x, y, look);
         ++counts[f];
         ++counts[b];
       }

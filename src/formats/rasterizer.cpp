@@ -67,6 +67,13 @@ Rasterizer::CellLook Rasterizer::Look(int x, int y) const {
   return look;
 }
 
+Rasterizer::CellColours Rasterizer::Colours(int x, int y, const CellLook& look) const {
+  std::uint32_t fg = canvas_.Foreground(x, y), bg = canvas_.Background(x, y);
+  if (fg == Canvas::kPaletteColour) fg = palette_[static_cast<std::size_t>(look.foreground)];
+  if (bg == Canvas::kPaletteColour) bg = palette_[static_cast<std::size_t>(look.background)];
+  return {fg, bg};
+}
+
 bool Rasterizer::PixelOn(int glyph, unsigned bits, int px) const {
   if (px < 8) return (bits >> (7 - px)) & 1;
   // The ninth column: the line-drawing glyphs reach into it, as on a VGA.
@@ -113,9 +120,7 @@ void Rasterizer::RgbRows(int y, std::span<std::uint8_t> out) const {
   for (int x = 0; x < canvas_.width; ++x) {
     const CellLook look = Look(x, y);
     const std::span<const std::uint8_t> glyph = font_.Glyph(look.glyph);
-    std::uint32_t fg = canvas_.Foreground(x, y), bg = canvas_.Background(x, y);
-    if (fg == Canvas::kPaletteColour) fg = palette_[static_cast<std::size_t>(look.foreground)];
-    if (bg == Canvas::kPaletteColour) bg = palette_[static_cast<std::size_t>(look.background)];
+    const auto [fg, bg] = Colours(x, y, look);
     for (int r = 0; r < height; ++r) {
       std::uint8_t* at = out.data() + static_cast<std::size_t>(r) * stride +
                          static_cast<std::size_t>(x) * static_cast<std::size_t>(cell_width_) * 3;
@@ -162,9 +167,7 @@ void Rasterizer::ColourRows(int y, int x0, int x1, std::uint32_t* out, std::size
   for (int x = x0; x < x1; ++x) {
     const CellLook look = Look(x, y);
     const std::span<const std::uint8_t> glyph = font_.Glyph(look.glyph);
-    std::uint32_t fg = canvas_.Foreground(x, y), bg = canvas_.Background(x, y);
-    if (fg == Canvas::kPaletteColour) fg = palette_[static_cast<std::size_t>(look.foreground)];
-    if (bg == Canvas::kPaletteColour) bg = palette_[static_cast<std::size_t>(look.background)];
+    const auto [fg, bg] = Colours(x, y, look);
     std::uint32_t* at =
         out + static_cast<std::size_t>(x - x0) * static_cast<std::size_t>(cell_width_);
     for (int r = 0; r < height; ++r, at += stride) {

@@ -44,13 +44,20 @@ class Rasterizer {
   // The same as 0xRRGGBB words, 24-bit colours where cells have them; stride counts words.
   void ColourRows(int y, int x0, int x1, std::uint32_t* out, std::size_t stride) const;
 
- private:
   struct CellLook {
     int glyph;
     int foreground;  // palette index
     int background;
   };
+  // How cell (x, y) is drawn: its glyph and its colours' palette indices.
   CellLook Look(int x, int y) const;
+  struct CellColours {
+    std::uint32_t foreground, background;  // 0xRRGGBB
+  };
+  // The colours cell (x, y) is drawn in: its own 24-bit ones, else look's from the palette.
+  CellColours Colours(int x, int y, const CellLook& look) const;
+
+ private:
   // Pixel px (0..cell width - 1) of a glyph's row: on or off.
   bool PixelOn(int glyph, unsigned bits, int px) const;
 
