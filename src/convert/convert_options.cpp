@@ -2,6 +2,10 @@
 
 #include "support/command_line.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string>
+
 #include "formats/motion.h"
 
 namespace convert {
@@ -46,6 +50,36 @@ constexpr std::uint64_t kMaxBaud = 10'000'000;
 constexpr int kMaxLoop = 65535;
 constexpr std::uint64_t kMaxFrames = 10'000'000;
 
+// Each target: the name --to takes, another it answers to, and the extension it writes.
+struct TargetRow {
+  Target target;
+  std::string_view name;
+  std::string_view alias;
+  std::string_view extension;
+};
+
+constexpr TargetRow kTargets[] = {
+    {Target::kUtf8, "utf8", "utf-8", "utf8"},     {Target::kText, "txt", "text", "txt"},
+    {Target::kHtml, "html", "", "html"},          {Target::kPng, "png", "", "png"},
+    {Target::kJson, "json", "", "json"},          {Target::kSixel, "sixel", "", "six"},
+    {Target::kKitty, "kitty", "", "kitty"},       {Target::kIterm, "iterm", "iterm2", "iterm"},
+    {Target::kAuto, "auto", "", "auto"},          {Target::kGif, "gif", "", "gif"},
+    {Target::kApng, "apng", "", "apng"},          {Target::kWebp, "webp", "", "webp"},
+    {Target::kCast, "cast", "asciicast", "cast"},
+};
+static_assert(std::size(kTargets) == static_cast<std::size_t>(Target::kCast) + 1,
+              "a row for every target");
+
+// The targets' names for a message: "utf8, txt, ... or cast".
+std::string TargetNames() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kTargets); ++i) {
+    if (i > 0) names += i + 1 == std::size(kTargets) ? " or " : ", ";
+    names += kTargets[i].name;
+  }
+  return names;
+}
+
 // The option's value as a whole number from low to high, or the message for it.
 template <typename T>
 std::string TakeNumber(std::string_view what, std::string_view text, std::uint64_t low,
@@ -69,37 +103,13 @@ std::string TakeCount(std::string_view what, std::string_view text, int max, int
 std::string TakeOption(int id, std::string_view value, ConvertOptions& o) {
   switch (id) {
     case kOptTo:
-      if (value == "utf8" || value == "utf-8")
-        o.to = Target::kUtf8;
-      else if (value == "txt" || value == "text")
-        o.to = Target::kText;
-      else if (value == "html")
-        o.to = Target::kHtml;
-      else if (value == "png")
-        o.to = Target::kPng;
-      else if (value == "json")
-        o.to = Target::kJson;
-      else if (value == "sixel")
-        o.to = Target::kSixel;
-      else if (value == "kitty")
-        o.to = Target::kKitty;
-      else if (value == "iterm" || value == "iterm2")
-        o.to = Target::kIterm;
-      else if (value == "auto")
-        o.to = Target::kAuto;
-      else if (value == "gif")
-        o.to = Target::kGif;
-      else if (value == "apng")
-        o.to = Target::kApng;
-      else if (value == "webp")
-        o.to = Target::kWebp;
-      else if (value == "cast" || value == "asciicast")
-        o.to = Target::kCast;
-      else
-        return command_line::UnknownChoice(
-            "format", value,
-            "utf8, txt, html, png, json, sixel, kitty, iterm, auto, gif, apng, webp or cast");
-      return "";
+      for (const TargetRow& row : kTargets) {
+        if (value == row.name || (!row.alias.empty() && value == row.alias)) {
+          o.to = row.target;
+          return "";
+        }
+      }
+      return command_line::UnknownChoice("format", value, TargetNames());
     case kOptColours:
       if (value == "16")
         o.colours = formats::ColourDepth::k16;
@@ -153,34 +163,8 @@ ParsedConvertCommandLine UsageError(std::string message) {
 }  // namespace
 
 std::string_view Extension(Target target) {
-  switch (target) {
-    case Target::kUtf8:
-      return "utf8";
-    case Target::kText:
-      return "txt";
-    case Target::kHtml:
-      return "html";
-    case Target::kPng:
-      return "png";
-    case Target::kJson:
-      return "json";
-    case Target::kSixel:
-      return "six";
-    case Target::kKitty:
-      return "kitty";
-    case Target::kIterm:
-      return "iterm";
-    case Target::kAuto:
-      return "auto";
-    case Target::kGif:
-      return "gif";
-    case Target::kApng:
-      return "apng";
-    case Target::kWebp:
-      return "webp";
-    case Target::kCast:
-      return "cast";
-  }
+  for (const TargetRow& row : kTargets)
+    if (row.target == target) return row.extension;
   return "";
 }
 

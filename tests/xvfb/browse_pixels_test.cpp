@@ -6,12 +6,12 @@
 // xvfb-key-proxy, which runs the browser on a pty of its own inside the terminal.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "xvfb_harness.h"
+#include "sauce_fixture.h"
+#include "xvfb_test.h"
 
 namespace {
 
@@ -32,26 +32,6 @@ std::string Ansi() {
   return art + "\x1b[0m";
 }
 
-// A SAUCE record (with its 0x1A) for an 80-column ANSI picture with iCE colours.
-std::string IceSauce(std::uint16_t lines, std::uint32_t size) {
-  std::string r(128, ' ');
-  r.replace(0, 7, "SAUCE00");
-  r.replace(82, 8, "20270104");
-  for (int i = 0; i < 4; ++i)
-    r[90 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
-  r[94] = 1;  // character
-  r[95] = 1;  // ANSi
-  r[96] = 80;
-  r[97] = 0;
-  r[98] = static_cast<char>(lines & 0xFF);
-  r[99] = static_cast<char>(lines >> 8);
-  for (int i = 100; i < 104; ++i) r[static_cast<std::size_t>(i)] = 0;
-  r[104] = 0;     // no comments
-  r[105] = 0x01;  // iCE
-  for (int i = 106; i < 128; ++i) r[static_cast<std::size_t>(i)] = 0;
-  return "\x1a" + r;
-}
-
 // Blinking attributes on every background: iCE shows them as bright backgrounds.
 std::string Ice() {
   std::string art;
@@ -62,7 +42,8 @@ std::string Ice() {
     }
   }
   art += "\x1b[0m";
-  return art + IceSauce(12, static_cast<std::uint32_t>(art.size()));
+  // An 80-column picture of 12 lines with iCE colours (flag 1), after the 0x1A that ends the art.
+  return art + "\x1a" + Sauce("", "", 80, 0x01, art.size(), 12);
 }
 
 // An XBin of 60 x 10 with its own 8 x 12 font (a pattern a glyph) and palette.
@@ -102,18 +83,8 @@ std::string WideBin() {
   return bin;
 }
 
-class BrowsePixels : public ::testing::Test {
+class BrowsePixels : public xvfb::DisplayTest {
  protected:
-  void SetUp() override {
-    if (!display_.ok()) GTEST_SKIP() << "no X display for the terminals: " << display_.why();
-    char pattern[] = "/tmp/quire-xvfb-browse-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-
   // Writes the piece and reads back its PNG as quire-convert draws it.
   std::string Piece(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
@@ -131,9 +102,6 @@ class BrowsePixels : public ::testing::Test {
            QUIRE_BROWSE + "' '" + path + "'; sleep 600";
   }
   bool Stepped(int n) const { return fs::exists(dir_ + "/step-" + std::to_string(n)); }
-  void RequireTerminal(const std::string& program) {
-    ASSERT_TRUE(xvfb::OnPath(program)) << program << " is not installed (scripts/deps installs it)";
-  }
   // Whether the shot holds the picture within tolerance, once the terminal has drawn it.
   bool Shows(const xvfb::Pixels& want, int tolerance) {
     shot_ = display_.ShotWhen(
@@ -142,8 +110,6 @@ class BrowsePixels : public ::testing::Test {
     return xvfb::Find(shot_, want, tolerance).has_value();
   }
 
-  xvfb::Display display_;
-  std::string dir_;
   xvfb::Pixels want_, shot_;
 };
 

@@ -9,24 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "xvfb_harness.h"
+#include "xvfb_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TerminalImages : public ::testing::Test {
+class TerminalImages : public xvfb::DisplayTest {
  protected:
-  void SetUp() override {
-    if (!display_.ok()) GTEST_SKIP() << "no X display for the terminals: " << display_.why();
-    char pattern[] = "/tmp/quire-xvfb-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-
   // Our fixture: every foreground on every background in blocks, shades and letters, rows of
   // it; and its PNG as quire-convert draws it.
   // true_colour: 24-bit colours instead, 8 x 6 foregrounds and 8 backgrounds, fewer than the
@@ -70,12 +60,6 @@ class TerminalImages : public ::testing::Test {
   }
   bool Done() const { return fs::exists(dir_ + "/done"); }
 
-  void RequireTerminal(const std::string& program) {
-    ASSERT_TRUE(xvfb::OnPath(program)) << program << " is not installed (scripts/deps installs it)";
-  }
-
-  xvfb::Display display_;
-  std::string dir_;
   std::string width_;  // the fixture's columns, as --width says them
   xvfb::Pixels want_;
 };
