@@ -42,18 +42,6 @@ struct OwnedSet {
   }
 };
 
-const CharacterSet& Cp437() {
-  static const CharacterSet set = [] {
-    CharacterSet s;
-    for (unsigned b = 0; b < 256; ++b) {
-      s.text_[b] = console::Cp437Utf8(static_cast<std::uint8_t>(b));
-      s.cp437_[b] = static_cast<std::uint8_t>(b);
-    }
-    return s;
-  }();
-  return set;
-}
-
 // The Amiga's ISO 8859-1 from 0xA0 on; below that, ASCII and code page 437's symbols.
 constexpr std::array<char16_t, 96> kLatin1High = [] {
   std::array<char16_t, 96> high{};
@@ -78,8 +66,20 @@ const CharacterSet& CodePage(std::size_t index) {
 
 }  // namespace
 
+const CharacterSet& Cp437Set() {
+  static const CharacterSet set = [] {
+    CharacterSet s;
+    for (unsigned b = 0; b < 256; ++b) {
+      s.text_[b] = console::Cp437Utf8(static_cast<std::uint8_t>(b));
+      s.cp437_[b] = static_cast<std::uint8_t>(b);
+    }
+    return s;
+  }();
+  return set;
+}
+
 const CharacterSet& CharacterSetOf(const Canvas& canvas) {
-  if (canvas.font) return Cp437();
+  if (canvas.font) return Cp437Set();
   if (IsAmigaFont(canvas.font_name)) return Latin1();
   // The font the name gives, by its shown name: "IBM VGA 866" is code page 866's.
   constexpr std::string_view kVga = "IBM VGA ";
@@ -89,7 +89,7 @@ const CharacterSet& CharacterSetOf(const Canvas& canvas) {
     for (std::size_t i = 0; i < code_pages::kTableCount; ++i)
       if (code_pages::kTables[i].page == page) return CodePage(i);
   }
-  return Cp437();
+  return Cp437Set();
 }
 
 }  // namespace formats

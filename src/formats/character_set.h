@@ -33,6 +33,8 @@ class CharacterSet {
 
 // The set the canvas's font draws with (see above).
 const CharacterSet& CharacterSetOf(const Canvas& canvas);
+// Code page 437 itself, for text that is in it whatever the font (a SAUCE field).
+const CharacterSet& Cp437Set();
 
 namespace code_pages {
 struct CodePageTable {

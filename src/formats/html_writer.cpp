@@ -54,7 +54,7 @@ Size PngSize(std::span<const std::uint8_t> png) {
 
 std::string HtmlPage(const Canvas& canvas, const SauceRecord* sauce,
                      std::span<const std::uint8_t> png) {
-  const CharacterSet& cp437 = CharacterSetOf(Canvas{});
+  const CharacterSet& cp437 = Cp437Set();
   const CharacterSet& glyphs = CharacterSetOf(canvas);
   std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   if (sauce != nullptr && !sauce->title.empty()) {
