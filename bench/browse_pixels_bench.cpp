@@ -30,6 +30,7 @@
 #include "console/recording_sink.h"
 #include "console/terminal.h"
 #include "formats/load.h"
+#include "proc_status.h"
 #include "pty_browser.h"
 #include "synthetic_art.h"
 
@@ -86,16 +87,6 @@ double CpuMs(pid_t pid) {
   long utime = 0, stime = 0;
   fields >> utime >> stime;
   return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// A value of /proc/PID/status in kB.
-long StatusKb(pid_t pid, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key + ":", 0) == 0)
-      return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
-  return 0;
 }
 
 class Browser : public bench_browse::PtyBrowser {

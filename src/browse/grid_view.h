@@ -44,8 +44,6 @@ class GridView : public ScreenGroup {
   std::vector<std::size_t> Missing(std::size_t most);
   // The list row of the selection.
   std::size_t SelectedRow() const;
-  const GridModel& Model() const { return model_; }
-  const ThumbnailCache& Cache() const { return cache_; }
 
   // A thumbnail's size: a quarter of an 80 x 25 piece's pixels (8 x 16 cells); and in cells for
   // a terminal without images.

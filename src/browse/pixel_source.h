@@ -54,7 +54,6 @@ class PixelSource : public console::ImageSource {
 
   int Width() const override { return pixels_->Width(); }
   int Height() const override { return pixels_->Height(); }
-  const formats::PixelRows& Pixels() const { return *pixels_; }
   void Encode(console::ImageProtocol protocol, int x, int y, int w, int h, std::uint32_t id,
               std::string& out) const override;
 

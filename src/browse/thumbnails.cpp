@@ -111,12 +111,6 @@ void ThumbnailCache::Store(std::size_t entry, std::shared_ptr<const Thumbnail> t
   }
 }
 
-void ThumbnailCache::Clear() {
-  items_.clear();
-  uses_.clear();
-  bytes_ = 0;
-}
-
 GridLayout GridLayout::For(int width, int height, int image_columns, int image_rows) {
   GridLayout l;
   l.image_columns = std::clamp(image_columns, 1, std::max(1, width - 1));

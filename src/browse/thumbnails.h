@@ -54,7 +54,6 @@ class ThumbnailCache {
   bool Has(std::size_t entry) const { return items_.count(entry) > 0; }
   // A made thumbnail; null records that the entry has none (not a picture), at no cost.
   void Store(std::size_t entry, std::shared_ptr<const Thumbnail> thumbnail);
-  void Clear();
   std::size_t Bytes() const { return bytes_; }
 
  private:
@@ -84,7 +83,6 @@ class GridModel {
  public:
   void Reset(std::size_t count, const GridLayout& layout);
   void SetLayout(const GridLayout& layout);
-  std::size_t Count() const { return count_; }
   std::size_t Selected() const { return selected_; }
   const GridLayout& Layout() const { return layout_; }
   // The first item in view, and one past the last.

@@ -80,22 +80,6 @@ bool PngBytes(const formats::Canvas& canvas, const formats::Font* font,
   return ok && closed;
 }
 
-// The animation writers' rows, by target.
-const formats::AnimationWriter* AnimationWriterFor(Target target) {
-  static constexpr struct {
-    Target target;
-    const formats::AnimationWriter* writer;
-  } kWriters[] = {
-      {Target::kGif, &formats::kGifWriter},
-      {Target::kApng, &formats::kApngWriter},
-      {Target::kWebp, &formats::kWebpWriter},
-      {Target::kCast, &formats::kCastWriter},
-  };
-  for (const auto& row : kWriters)
-    if (row.target == target) return row.writer;
-  return nullptr;
-}
-
 // The file played into an animation: ANSI art and text play byte by byte, the other formats are
 // stills (their picture, blinking where it blinks).
 bool ConvertMotion(const formats::Loaded& loaded, std::span<const std::uint8_t> bytes,
@@ -150,7 +134,6 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
   if (Animates(options.to)) return ConvertMotion(loaded, bytes, options, font, out, error, note);
   bytes = {};
   formats::Canvas& canvas = loaded.canvas;
-  note = canvas.note;
   // An image or a page ends with the art's last drawn row, not with the room the picture keeps
   // for its cursor (text drops every blank row at the end anyway). An empty picture keeps one.
   const bool image = options.to == Target::kPng || options.to == Target::kHtml ||

@@ -168,14 +168,28 @@ std::string_view Extension(Target target) {
   return "";
 }
 
+const formats::AnimationWriter* AnimationWriterFor(Target target) {
+  static constexpr struct {
+    Target target;
+    const formats::AnimationWriter* writer;
+  } kWriters[] = {
+      {Target::kGif, &formats::kGifWriter},
+      {Target::kApng, &formats::kApngWriter},
+      {Target::kWebp, &formats::kWebpWriter},
+      {Target::kCast, &formats::kCastWriter},
+  };
+  for (const auto& row : kWriters)
+    if (row.target == target) return row.writer;
+  return nullptr;
+}
+
 bool Animates(Target target) {
-  return target == Target::kGif || target == Target::kApng || target == Target::kWebp ||
-         target == Target::kCast;
+  return AnimationWriterFor(target) != nullptr;
 }
 
 bool IsImage(Target target) {
-  return target == Target::kPng || target == Target::kGif || target == Target::kApng ||
-         target == Target::kWebp;
+  const formats::AnimationWriter* writer = AnimationWriterFor(target);
+  return target == Target::kPng || (writer != nullptr && writer->image);
 }
 
 ParsedConvertCommandLine ParseConvertCommandLine(int argc, char* const* argv) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/animation_writer.h"
 #include "formats/image_window.h"
 #include "formats/utf8_writer.h"
 
@@ -38,6 +39,8 @@ std::string_view Extension(Target target);
 // an image, never written to a terminal.
 bool Animates(Target target);
 bool IsImage(Target target);
+// The writer of an animation target (a row of formats/animation_writer.h), null for the others.
+const formats::AnimationWriter* AnimationWriterFor(Target target);
 
 struct ConvertOptions {
   Target to = Target::kUtf8;
