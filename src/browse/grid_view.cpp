@@ -154,13 +154,7 @@ void GridView::Draw() {
     text += "  " + std::to_string(model_.Selected() + 1) + ": " + items_[model_.Selected()].name;
   }
   text += images ? std::string("  pixels ") + console::ProtocolName(g.protocol) : "  cells";
-  TDrawBuffer line;
-  line.MoveChar(0, ' ', 0x70, Size.x);
-  line.MoveStr(0, text, 0x70);
-  const std::string keys = "~Enter~ Open  ~m~ Mode  ~Esc~ Back ";
-  const int at = Size.x - CStrLen(keys);
-  if (at > static_cast<int>(text.size())) line.MoveCStr(at, keys, 0x7470);
-  WriteLine(0, Size.y - 1, Size.x, 1, line);
+  DrawFooter(*this, text, "~Enter~ Open  ~m~ Mode  ~Esc~ Back ", Size.y - 1);
 }
 
 bool GridView::ModeKey(std::uint16_t key_code) {

@@ -184,8 +184,7 @@ EntryBytes ListModel::Read(std::size_t row) {
 }
 
 Location::EntryReader ListModel::SelectedReader() {
-  if (rows_.empty()) return nullptr;
-  return nav_.Here().ReaderFor(rows_[selected_]);
+  return ReaderFor(selected_);
 }
 
 Location::EntryReader ListModel::ReaderFor(std::size_t row) {

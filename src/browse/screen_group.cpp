@@ -57,14 +57,14 @@ void ScreenGroup::HandleEvent(TEvent& event) {
   TGroup::HandleEvent(event);
 }
 
-void DrawFooter(TView& footer, const std::string& text, const std::string& keys) {
+void DrawFooter(TView& footer, const std::string& text, const std::string& keys, int y) {
   const int width = footer.Size.x;
   TDrawBuffer buf;
   buf.MoveChar(0, ' ', 0x70, width);
   buf.MoveStr(0, text, 0x70);
   const int at = width - CStrLen(keys);
   if (at > static_cast<int>(text.size())) buf.MoveCStr(at, keys, 0x7470);
-  footer.WriteLine(0, 0, width, 1, buf);
+  footer.WriteLine(0, y, width, 1, buf);
 }
 
 }  // namespace browse

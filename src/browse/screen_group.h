@@ -33,7 +33,8 @@ class ScreenGroup : public TGroup {
   std::function<void(bool)> set_ice_;
 };
 
-// Draws a mode's bottom row: text on the left, the highlighted keys on the right while they fit.
-void DrawFooter(TView& footer, const std::string& text, const std::string& keys);
+// Draws a mode's bottom row (row y of the view): text on the left, the highlighted keys on the
+// right while they fit.
+void DrawFooter(TView& footer, const std::string& text, const std::string& keys, int y = 0);
 
 }  // namespace browse
