@@ -181,10 +181,7 @@ GraphicsAnswers ParseGraphicsAnswers(std::string_view bytes) {
           if (keys.substr(k, comma - k) == kKittyQueryId) ours = true;
           k = comma + 1;
         }
-        if (ours) {
-          a.kitty_answer = true;
-          a.kitty_ok = body.substr(semicolon + 1) == "OK";
-        }
+        if (ours) a.kitty_ok = body.substr(semicolon + 1) == "OK";
       }
       i = end + 2;
       continue;

@@ -45,7 +45,7 @@ struct GraphicsSupport {
 struct GraphicsAnswers {
   bool da1 = false;
   bool da1_sixel = false;  // attribute 4
-  bool kitty_answer = false, kitty_ok = false;
+  bool kitty_ok = false;   // kitty's answer to our query came, and said OK
   int sixel_max_width = 0, sixel_max_height = 0;
   int colour_registers = 0;
   int cell_width = 0, cell_height = 0;

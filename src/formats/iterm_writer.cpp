@@ -1,5 +1,6 @@
 #include "formats/iterm_writer.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "formats/base64.h"
@@ -7,15 +8,11 @@
 
 namespace formats {
 
-std::string ItermSequence(std::span<const std::uint8_t> png) {
-  return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ":" + Base64(png) + "\a";
-}
-
 std::string ItermImage(const PixelRows& pixels, const ImageTile& tile) {
   std::vector<std::uint8_t> png;
   std::string error;
   if (!PngTileBytes(pixels, tile, png, error)) return {};
-  return ItermSequence(png);
+  return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ":" + Base64(png) + "\a";
 }
 
 }  // namespace formats

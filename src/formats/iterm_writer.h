@@ -6,8 +6,6 @@
 // See image_window.h for the window and the tiles.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 
 #include "formats/image_window.h"
@@ -16,8 +14,5 @@ namespace formats {
 
 // The image's escape sequence. Empty for an empty tile or one outside the window.
 std::string ItermImage(const PixelRows& pixels, const ImageTile& tile);
-
-// png (a PNG image's bytes) as the inline-image sequence.
-std::string ItermSequence(std::span<const std::uint8_t> png);
 
 }  // namespace formats
