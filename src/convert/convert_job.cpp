@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -63,21 +62,6 @@ bool WriteAll(const std::string& text, std::FILE* out, std::string& error) {
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
     return error = std::string("cannot write: ") + std::strerror(errno), false;
   return true;
-}
-
-// The PNG image in memory, for a page that carries it.
-bool PngBytes(const formats::Canvas& canvas, const formats::Font* font,
-              std::vector<std::uint8_t>& png, std::string& error) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = ::open_memstream(&data, &size);
-  if (memory == nullptr) return error = std::strerror(errno), false;
-  const bool ok = formats::WritePng(canvas, font, memory, error);
-  const bool closed = std::fclose(memory) == 0;
-  if (ok && closed) png.assign(data, data + size);
-  std::free(data);
-  if (ok && !closed) error = "out of memory";
-  return ok && closed;
 }
 
 // The file played into an animation: ANSI art and text play byte by byte, the other formats are
@@ -147,7 +131,7 @@ bool ConvertFile(const std::string& name, const ConvertOptions& options, const f
       return WriteAll(formats::PlainText(canvas), out, error);
     case Target::kHtml: {
       std::vector<std::uint8_t> png;
-      if (!PngBytes(canvas, font, png, error)) return false;
+      if (!formats::PngBytes(canvas, font, png, error)) return false;
       return WriteAll(formats::HtmlPage(canvas, loaded.sauce ? &*loaded.sauce : nullptr, png), out,
                       error);
     }

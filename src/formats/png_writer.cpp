@@ -87,6 +87,21 @@ bool WriteImage(const ImageRows& image, std::vector<png_bytep>& rows, std::FILE*
   return ok;
 }
 
+// What write puts in a stream, as bytes in memory.
+bool InMemory(const std::function<bool(std::FILE*)>& write, std::vector<std::uint8_t>& bytes,
+              std::string& error) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&data, &size);
+  if (memory == nullptr) return error = std::strerror(errno), false;
+  const bool ok = write(memory);
+  const bool closed = std::fclose(memory) == 0;
+  if (ok && closed) bytes.assign(data, data + size);
+  std::free(data);
+  if (ok && !closed) error = "out of memory";
+  return ok && closed;
+}
+
 }  // namespace
 
 bool WritePng(const Canvas& canvas, const Font* replacement, std::FILE* out, std::string& error) {
@@ -140,18 +155,16 @@ bool WritePngTile(const PixelRows& pixels, const ImageTile& tile, std::FILE* out
   return WriteImage(image, rows, out, error);
 }
 
+bool PngBytes(const Canvas& canvas, const Font* replacement, std::vector<std::uint8_t>& png,
+              std::string& error) {
+  return InMemory([&](std::FILE* memory) { return WritePng(canvas, replacement, memory, error); },
+                  png, error);
+}
+
 bool PngTileBytes(const PixelRows& pixels, const ImageTile& tile, std::vector<std::uint8_t>& png,
                   std::string& error) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = ::open_memstream(&data, &size);
-  if (memory == nullptr) return error = std::strerror(errno), false;
-  const bool ok = WritePngTile(pixels, tile, memory, error);
-  const bool closed = std::fclose(memory) == 0;
-  if (ok && closed) png.assign(data, data + size);
-  std::free(data);
-  if (ok && !closed) error = "out of memory";
-  return ok && closed;
+  return InMemory([&](std::FILE* memory) { return WritePngTile(pixels, tile, memory, error); }, png,
+                  error);
 }
 
 }  // namespace formats

@@ -18,6 +18,9 @@ namespace formats {
 // replacement: drawn with in place of the built-in fonts (QUIRE_FONT), or null. false with why in
 // error when the image could not be written whole.
 bool WritePng(const Canvas& canvas, const Font* replacement, std::FILE* out, std::string& error);
+// The same image in memory (for a page that carries it).
+bool PngBytes(const Canvas& canvas, const Font* replacement, std::vector<std::uint8_t>& png,
+              std::string& error);
 
 // One tile of a window of the picture (see image_window.h), zoom included, as a PNG image of its
 // own: palette or RGB as above. The tile must lie inside the window.
