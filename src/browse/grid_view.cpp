@@ -189,24 +189,19 @@ bool GridView::ModeKey(std::uint16_t key_code) {
       return true;
     default:
       switch (key_code & 0xFF) {
+        // A pager's letters stand for the arrows and the ends.
         case 'h':
-          model_.Move(-1, 0);
-          break;
+          return ModeKey(kbLeft);
         case 'l':
-          model_.Move(1, 0);
-          break;
+          return ModeKey(kbRight);
         case 'k':
-          model_.Move(0, -1);
-          break;
+          return ModeKey(kbUp);
         case 'j':
-          model_.Move(0, 1);
-          break;
+          return ModeKey(kbDown);
         case 'g':
-          model_.Home();
-          break;
+          return ModeKey(kbHome);
         case 'G':
-          model_.End();
-          break;
+          return ModeKey(kbEnd);
         case 'm':
         case 'M':
           pixels_ = !pixels_;
